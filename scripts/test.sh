@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the program with its tests and runs the whole suite (widgets run offscreen).
+# With ZHELVO_SANITIZE=ON the build uses AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+bash "$top/scripts/install-deps.sh" --test
+sanitize="${ZHELVO_SANITIZE:-OFF}"
+build="$top/build"
+[[ "$sanitize" == ON ]] && build="$top/build-sanitize"
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DZHELVO_SANITIZE="$sanitize"
+cmake --build "$build" -j"$(nproc)"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+export LSAN_OPTIONS="print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 600

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// The login choice read at start: who logged in last and whether the next start skips the login
+// window. Also sets the current user and that user's right in the shared values.
+struct StartupSettings {
+    QString rememberedUser;
+    int directLogin = 0;
+
+    static StartupSettings LoadStartupSettings();
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// One-way messages from operations that run without a window of their own (a store that cannot
+// be opened, a statement the store rejects). The program shows them in message boxes; tests
+// record them.
+struct Notice {
+    enum class Icon { Information, Warning, Critical };
+    QString text;
+    QString caption; // empty: the program name
+    Icon icon = Icon::Information;
+};
+
+namespace Notices {
+
+using Handler = std::function<void(const Notice &)>;
+
+// Replaces the handler and returns the previous one.
+Handler setHandler(Handler handler);
+void show(const Notice &notice);
+
+inline const QString CannotOpenStore = QStringLiteral("不能打开数据库");
+
+} // namespace Notices

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+
+#include <memory>
+
+class StoreCursor;
+
+// One connection to the store for one operation: opened by the data source name when made,
+// closed when destroyed. A failed open shows "不能打开数据库"; a statement that the store
+// rejects shows the store's own error text. Every value is bound as a parameter.
+class StoreConnection
+{
+public:
+    explicit StoreConnection(bool reportFailure = true);
+    ~StoreConnection();
+    StoreConnection(const StoreConnection &) = delete;
+    StoreConnection &operator=(const StoreConnection &) = delete;
+
+    bool isOpen() const { return m_open; }
+
+    // Runs a statement that returns no rows. False when the store rejected it.
+    bool execute(const QString &statement, const QVariantList &values = {});
+    // Runs a query and returns its rows, forward only. The cursor is invalid when the store
+    // rejected the query.
+    StoreCursor query(const QString &statement, const QVariantList &values = {});
+    // The key the store gave the row of the last insert.
+    qint64 lastInsertId() const { return m_lastInsertId; }
+
+private:
+    bool prepareAndRun(QSqlQuery &query, const QString &statement, const QVariantList &values);
+
+    QString m_name;
+    bool m_open = false;
+    qint64 m_lastInsertId = 0;
+};
+
+// The rows of one query, read by column position as text: a missing value reads as the empty
+// text, a stored date as yyyy-mm-dd hh:mm:ss, an amount with two decimals.
+class StoreCursor
+{
+public:
+    StoreCursor() = default;
+    explicit StoreCursor(QSqlQuery &&query);
+
+    bool isValid() const { return m_valid; }
+    bool next() { return m_valid && m_query.next(); }
+    QString text(int column) const;
+
+private:
+    QSqlQuery m_query;
+    bool m_valid = false;
+};

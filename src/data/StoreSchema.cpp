@@ -1,0 +1,138 @@
+#include "StoreSchema.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+namespace {
+
+const char *const Text = "text";
+const char *const Key = "integer primary key autoincrement";
+
+StoreSchema::Table itemTable(const char *name)
+{
+    return {name, {{"items", Text}}};
+}
+
+// Receipts are listed by month and day ranges on their date text.
+const QString ReceiptDateIndex = QStringLiteral("create index NewReceiptDate on NewReceipt (Ndate)");
+
+bool createAll(QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    for (const StoreSchema::Table &table : StoreSchema::tables()) {
+        if (!query.exec(table.createStatement()))
+            return false;
+    }
+    if (!query.exec(ReceiptDateIndex))
+        return false;
+    query.prepare(QStringLiteral("insert into USER_SET (id, NOSet) values (1, ?)"));
+    query.addBindValue(StoreSchema::FirstReceiptNumber);
+    return query.exec();
+}
+
+bool createInTransaction(QSqlDatabase &db)
+{
+    if (!db.transaction())
+        return false;
+    if (createAll(db))
+        return db.commit();
+    db.rollback();
+    return false;
+}
+
+} // namespace
+
+namespace StoreSchema {
+
+QStringList Table::columnNames() const
+{
+    QStringList names;
+    for (const Column &column : columns)
+        names << QLatin1String(column.name);
+    return names;
+}
+
+QString Table::createStatement() const
+{
+    QStringList definitions;
+    for (const Column &column : columns)
+        definitions << QStringLiteral("\"%1\" %2").arg(QLatin1String(column.name),
+                                                       QLatin1String(column.definition));
+    return QStringLiteral("create table \"%1\" (%2)")
+        .arg(QLatin1String(name), definitions.join(QStringLiteral(", ")));
+}
+
+const QList<Table> &tables()
+{
+    static const QList<Table> all = {
+        {"NewReceipt",
+         {{"id", Key},
+          {"NO", Text},
+          {"Ndate", Text},
+          {"name", Text},
+          {"Nitems", Text},
+          {"payMoudle", Text},
+          {"money", "real"},
+          {"company", Text},
+          {"Naccountant", Text},
+          {"remark", Text},
+          {"standby1", Text}}},
+        {"USER", {{"userId", Key}, {"userName", Text}, {"power", Text}, {"code", Text}}},
+        {"USER_SET",
+         {{"id", "integer primary key"},
+          {"companySet", Text},
+          {"payeeSet", Text},
+          {"userNameSet", Text},
+          {"directLoginSet", Text},
+          {"titleSet", Text},
+          {"TremarkSet", Text},
+          {"paperSet", "integer"},
+          {"remarkSet", Text},
+          {"payModuleSet", Text},
+          {"nameSet", Text},
+          {"NOSet", Text},
+          {"tableXSet", Text},
+          {"tableYSet", Text},
+          {"printStyle", Text},
+          {"paperXSet", Text},
+          {"paperYSet", Text},
+          {"set1", Text},
+          {"set2", Text}}},
+        {"table2",
+         {{"row1", Text},
+          {"row2", Text},
+          {"row3", Text},
+          {"row4", Text},
+          {"row5", Text},
+          {"row6", Text},
+          {"row7", Text}}},
+        itemTable("NReceitems"),
+        itemTable("RECEIVE_ITEMS"),
+        itemTable("NPEOPLE"),
+        itemTable("PAY_MODULE_ITEMS"),
+        itemTable("COMPANY_ITEMS"),
+    };
+    return all;
+}
+
+CreateResult createStoreIfMissing(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        return CreateResult::AlreadyThere;
+    const QString connection = QStringLiteral("ZVPrintData-create");
+    bool created = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        created = db.open() && createInTransaction(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    if (!created)
+        QFile::remove(path);
+    return created ? CreateResult::Created : CreateResult::Failed;
+}
+
+} // namespace StoreSchema

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The nine tables of the store. Every reader takes result columns by position, so the column
+// order of each table is part of the file format.
+namespace StoreSchema {
+
+struct Column {
+    const char *name;
+    const char *definition;
+};
+
+struct Table {
+    const char *name;
+    QList<Column> columns;
+
+    QStringList columnNames() const;
+    QString createStatement() const;
+};
+
+const QList<Table> &tables();
+
+// The receipt number a new store starts counting from.
+inline const QString FirstReceiptNumber = QStringLiteral("0000001");
+
+enum class CreateResult { Created, AlreadyThere, Failed };
+
+// Makes a new store at the path when no file of that name exists: the tables, their indexes and
+// the settings row with id 1. An existing file is never touched.
+CreateResult createStoreIfMissing(const QString &path);
+
+} // namespace StoreSchema

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+
+// The run-time copies of the two settings rows (USER_SET id 1 and table2 row1 '1'). Each copy
+// starts at its built-in value and is replaced once, when the main window opens.
+struct StoredSettings {
+    // USER_SET: the defaults the form offers for the next receipt.
+    QString companySet;
+    QString payeeSet;
+    QString remarkSet;
+    QString payModuleSet;
+    QString nameSet;
+    QString NOSet;
+    // USER_SET: print layout.
+    QString titleSet;
+    QString TremarkSet;
+    int paperSet = 1;
+    int paperXSet = 192;
+    int paperYSet = 105;
+    int tableXSet = 0;
+    int tableYSet = 0;
+    int printStyle = 0;
+    int set1 = 0;
+    int set2 = 0;
+    // table2.
+    QString row2; // printer name
+    int row3 = 70; // seal position
+    int row4 = 70;
+    int displayRange = 0;
+    bool row6 = false; // print the seal
+
+    // Fills the copies from the store; creates the table2 row when it is missing. A store that
+    // cannot be opened leaves every copy as it was.
+    void load();
+};
+
+// One function per statement that writes a settings row.
+namespace SettingsWriter {
+
+bool saveLoginChoice(const QString &userName, const QString &directLogin);
+bool resetForDefaultAdministrator(const QString &userName, const QString &directLogin,
+                                  const QString &title, const QString &bottomRemark);
+bool cancelDirectLogin();
+bool saveFormDefaults(const StoredSettings &defaults);
+bool savePrintSettings(const QString &title, const QString &bottomRemark, int paper,
+                       const QString &offsetX, const QString &offsetY, const QString &printStyle,
+                       const QString &marginX, const QString &marginY);
+bool saveCustomPaper(const QString &widthMm, const QString &heightMm);
+bool saveDisplayRange(int range);
+bool savePrinterName(const QString &printerName);
+bool saveSealSettings(const QString &x, const QString &y, const QString &printSeal);
+
+} // namespace SettingsWriter

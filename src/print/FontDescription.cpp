@@ -1,0 +1,96 @@
+#include "FontDescription.h"
+
+#include "data/TextNumber.h"
+
+#include <QStringList>
+
+#include <array>
+
+namespace {
+
+constexpr int NumberFields = 13;
+
+// A field is blanks, an optional sign and at least one digit, nothing else.
+bool isNumberField(QStringView field)
+{
+    field = field.trimmed();
+    if (field.startsWith(QLatin1Char('-')) || field.startsWith(QLatin1Char('+')))
+        field = field.mid(1);
+    if (field.isEmpty())
+        return false;
+    for (QChar c : field) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+quint8 lowByte(QStringView field)
+{
+    return quint8(TextNumber::toInt(field) & 0xFF);
+}
+
+} // namespace
+
+std::optional<FontDescription> FontDescription::parse(QStringView line)
+{
+    std::array<QStringView, NumberFields> fields;
+    qsizetype start = 0;
+    for (int i = 0; i < NumberFields; ++i) {
+        const qsizetype comma = line.indexOf(QLatin1Char(','), start);
+        if (comma < 0)
+            return std::nullopt;
+        fields[i] = line.mid(start, comma - start);
+        if (!isNumberField(fields[i]))
+            return std::nullopt;
+        start = comma + 1;
+    }
+    FontDescription d;
+    d.faceName = line.mid(start).toString();
+    if (d.faceName.isEmpty())
+        return std::nullopt;
+    d.height = TextNumber::toInt(fields[0]);
+    d.width = TextNumber::toInt(fields[1]);
+    d.escapement = TextNumber::toInt(fields[2]);
+    d.orientation = TextNumber::toInt(fields[3]);
+    d.weight = TextNumber::toInt(fields[4]);
+    d.italic = lowByte(fields[5]);
+    d.underline = lowByte(fields[6]);
+    d.strikeOut = lowByte(fields[7]);
+    d.charSet = lowByte(fields[8]);
+    d.outPrecision = lowByte(fields[9]);
+    d.clipPrecision = lowByte(fields[10]);
+    d.quality = lowByte(fields[11]);
+    d.pitchAndFamily = lowByte(fields[12]);
+    return d;
+}
+
+QString FontDescription::toLine() const
+{
+    QStringList parts;
+    for (qint32 value : {height, width, escapement, orientation, weight})
+        parts << QString::number(value);
+    for (quint8 value : {italic, underline, strikeOut, charSet, outPrecision, clipPrecision,
+                         quality, pitchAndFamily})
+        parts << QString::number(value);
+    parts << faceName;
+    return parts.join(QLatin1Char(','));
+}
+
+QFont FontDescription::toFont() const
+{
+    QFont font(faceName);
+    if (height != 0)
+        font.setPixelSize(qAbs(height));
+    if (weight > 0)
+        font.setWeight(QFont::Weight(qBound(1, weight, 1000)));
+    font.setItalic(italic != 0);
+    font.setUnderline(underline != 0);
+    font.setStrikeOut(strikeOut != 0);
+    return font;
+}
+
+bool FontDescription::operator==(const FontDescription &o) const
+{
+    return toLine() == o.toLine();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+#include <optional>
+
+// A print font as FontSet.ini keeps it: the fourteen fields of a logical font description,
+// heights in screen pixels (negative for a character height). Fields that do not affect a QFont
+// (character set, precisions, quality, pitch and family) are kept so that they are written back
+// unchanged.
+struct FontDescription {
+    qint32 height = 0;
+    qint32 width = 0;
+    qint32 escapement = 0;
+    qint32 orientation = 0;
+    qint32 weight = 0;
+    quint8 italic = 0;
+    quint8 underline = 0;
+    quint8 strikeOut = 0;
+    quint8 charSet = 0;
+    quint8 outPrecision = 0;
+    quint8 clipPrecision = 0;
+    quint8 quality = 0;
+    quint8 pitchAndFamily = 0;
+    QString faceName;
+
+    // Reads "h,w,e,o,weight,i,u,s,cs,op,cp,q,pf,face name"; the face name is the rest of the
+    // line. Byte fields keep their low eight bits. Nothing when the line does not parse.
+    static std::optional<FontDescription> parse(QStringView line);
+    QString toLine() const;
+
+    QFont toFont() const;
+
+    bool operator==(const FontDescription &other) const;
+};

@@ -1,0 +1,58 @@
+#include "MessageBoxes.h"
+
+#include "data/Notices.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <utility>
+
+namespace {
+
+MessageBoxes::Hook &currentHook()
+{
+    static MessageBoxes::Hook hook;
+    return hook;
+}
+
+QMessageBox::Icon iconOf(Notice::Icon icon)
+{
+    switch (icon) {
+    case Notice::Icon::Warning:
+        return QMessageBox::Warning;
+    case Notice::Icon::Critical:
+        return QMessageBox::Critical;
+    case Notice::Icon::Information:
+        break;
+    }
+    return QMessageBox::Information;
+}
+
+} // namespace
+
+namespace MessageBoxes {
+
+Hook setHook(Hook hook)
+{
+    return std::exchange(currentHook(), std::move(hook));
+}
+
+QMessageBox::StandardButton ask(QWidget *parent, const Request &request)
+{
+    Request shown = request;
+    if (shown.caption.isEmpty())
+        shown.caption = QApplication::applicationName();
+    if (currentHook())
+        return currentHook()(shown);
+    QMessageBox box(shown.icon, shown.caption, shown.text, shown.buttons, parent);
+    return QMessageBox::StandardButton(box.exec());
+}
+
+void routeNotices()
+{
+    Notices::setHandler([](const Notice &notice) {
+        ask(QApplication::activeWindow(), {notice.text, notice.caption, iconOf(notice.icon)});
+    });
+}
+
+} // namespace MessageBoxes

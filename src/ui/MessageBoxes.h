@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// Every message box of the program goes through here, so that a test can answer it in advance
+// instead of a window waiting for a click.
+namespace MessageBoxes {
+
+struct Request {
+    QString text;
+    QString caption; // empty: the program name
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+};
+
+using Hook = std::function<QMessageBox::StandardButton(const Request &)>;
+
+// Replaces the hook (none: real message boxes) and returns the previous one.
+Hook setHook(Hook hook);
+
+QMessageBox::StandardButton ask(QWidget *parent, const Request &request);
+
+// Shows the notices of operations that have no window of their own.
+void routeNotices();
+
+} // namespace MessageBoxes

@@ -1,0 +1,110 @@
+#include "TestSupport.h"
+
+#include "app/SharedValues.h"
+#include "data/DataSource.h"
+#include "data/StoreSchema.h"
+
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+namespace {
+
+template <typename Work> void withStoreFile(const QString &path, Work work)
+{
+    const QString name = QStringLiteral("test-fixture");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+        QSqlQuery query(db);
+        work(query);
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+void run(QSqlQuery &query, const QString &statement, const QVariantList &values)
+{
+    QVERIFY2(query.prepare(statement), qPrintable(query.lastError().text()));
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    QVERIFY2(query.exec(), qPrintable(query.lastError().text() + QLatin1Char(' ') + statement));
+}
+
+} // namespace
+
+ProgramFolderFixture::ProgramFolderFixture(Store store)
+{
+    shared().reset();
+    shared().programFolder = m_dir.path();
+    DataSource::RegisterDataSource(m_dir.path());
+    if (store == Store::Create)
+        StoreSchema::createStoreIfMissing(storePath());
+}
+
+ProgramFolderFixture::~ProgramFolderFixture()
+{
+    shared().reset();
+}
+
+QString ProgramFolderFixture::storePath() const
+{
+    return DataSource::databasePath(m_dir.path());
+}
+
+QString ProgramFolderFixture::filePath(const QString &name) const
+{
+    return QDir(m_dir.path()).filePath(name);
+}
+
+void ProgramFolderFixture::exec(const QString &statement, const QVariantList &values) const
+{
+    withStoreFile(storePath(), [&](QSqlQuery &query) { run(query, statement, values); });
+}
+
+QList<QStringList> ProgramFolderFixture::rows(const QString &statement,
+                                              const QVariantList &values) const
+{
+    QList<QStringList> result;
+    withStoreFile(storePath(), [&](QSqlQuery &query) {
+        run(query, statement, values);
+        while (query.next()) {
+            QStringList row;
+            for (int i = 0; i < query.record().count(); ++i)
+                row << query.value(i).toString();
+            result << row;
+        }
+    });
+    return result;
+}
+
+MessageBoxRecorder::MessageBoxRecorder()
+{
+    MessageBoxes::routeNotices();
+    m_previous = MessageBoxes::setHook([this](const MessageBoxes::Request &request) {
+        m_requests << request;
+        if (!m_answers.isEmpty())
+            return m_answers.takeFirst();
+        for (int flag = QMessageBox::FirstButton; flag <= QMessageBox::LastButton; flag <<= 1) {
+            if (request.buttons.testFlag(QMessageBox::StandardButton(flag)))
+                return QMessageBox::StandardButton(flag);
+        }
+        return QMessageBox::NoButton;
+    });
+}
+
+MessageBoxRecorder::~MessageBoxRecorder()
+{
+    MessageBoxes::setHook(m_previous);
+}
+
+QStringList MessageBoxRecorder::texts() const
+{
+    QStringList result;
+    for (const MessageBoxes::Request &request : m_requests)
+        result << request.text;
+    return result;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "ui/MessageBoxes.h"
+
+#include <QList>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariantList>
+
+// A program folder of its own for one test: the data source points at it, and a new store is
+// made there unless asked otherwise.
+class ProgramFolderFixture
+{
+public:
+    enum class Store { Create, None };
+    explicit ProgramFolderFixture(Store store = Store::Create);
+    ~ProgramFolderFixture();
+
+    QString path() const { return m_dir.path(); }
+    QString storePath() const;
+    QString filePath(const QString &name) const;
+
+    // Direct access to the store file, around the program's own connection.
+    void exec(const QString &statement, const QVariantList &values = {}) const;
+    QList<QStringList> rows(const QString &statement, const QVariantList &values = {}) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Answers every message box of the program and remembers what was asked.
+class MessageBoxRecorder
+{
+public:
+    MessageBoxRecorder();
+    ~MessageBoxRecorder();
+
+    // Answers for the next boxes, in order; a box with no answer queued gets its first button.
+    void answerNext(QMessageBox::StandardButton answer) { m_answers << answer; }
+    const QList<MessageBoxes::Request> &requests() const { return m_requests; }
+    QStringList texts() const;
+    void clear() { m_requests.clear(); }
+
+private:
+    QList<MessageBoxes::Request> m_requests;
+    QList<QMessageBox::StandardButton> m_answers;
+    MessageBoxes::Hook m_previous;
+};
+
+inline const QString CannotOpen = QStringLiteral("不能打开数据库");

@@ -1,0 +1,174 @@
+#include "TestSupport.h"
+
+#include "data/StoredSettings.h"
+#include "print/Printers.h"
+
+#include <QTest>
+
+#include <functional>
+
+class SettingsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void missingRowKeepsBuiltInValues();
+    void everyColumnReachesItsCopy();
+    void emptyAndNonNumericValuesReadAsZero();
+    void missingTable2RowIsCreated();
+    void printerOtherThanOneIsKeptAsTyped();
+    void writersTouchTheirColumnsOnly_data();
+    void writersTouchTheirColumnsOnly();
+};
+
+void SettingsTest::missingRowKeepsBuiltInValues()
+{
+    ProgramFolderFixture folder;
+    folder.exec("delete from USER_SET");
+    StoredSettings s;
+    s.load();
+    QCOMPARE(s.paperSet, 1);
+    QCOMPARE(s.paperXSet, 192);
+    QCOMPARE(s.paperYSet, 105);
+    QCOMPARE(s.NOSet, "");
+    QCOMPARE(s.titleSet, "");
+    QVERIFY(SettingsWriter::saveLoginChoice("admin", "1"));
+    QCOMPARE(folder.rows("select count(*) from USER_SET")[0][0], "0");
+}
+
+void SettingsTest::everyColumnReachesItsCopy()
+{
+    ProgramFolderFixture folder;
+    folder.exec("update USER_SET set companySet='unit', payeeSet='payee', userNameSet='u',"
+                " directLoginSet='1', titleSet='title', TremarkSet='bottom', paperSet=3,"
+                " remarkSet='remark', payModuleSet='cash', nameSet='fee', NOSet='0000042',"
+                " tableXSet='-5', tableYSet='6', printStyle='1', paperXSet='200',"
+                " paperYSet='120', set1='-3', set2='4'");
+    folder.exec("insert into table2 values ('1', 'Office', '11', '12', '3', '1', '0')");
+    StoredSettings s;
+    s.load();
+    const QStringList texts = {s.companySet, s.payeeSet, s.titleSet, s.TremarkSet, s.remarkSet,
+                               s.payModuleSet, s.nameSet, s.NOSet, s.row2};
+    QCOMPARE(texts, (QStringList{"unit", "payee", "title", "bottom", "remark", "cash", "fee",
+                                 "0000042", "Office"}));
+    const QList<int> numbers = {s.paperSet, s.tableXSet, s.tableYSet, s.printStyle, s.paperXSet,
+                                s.paperYSet, s.set1, s.set2, s.row3, s.row4, s.displayRange};
+    QCOMPARE(numbers, (QList<int>{3, -5, 6, 1, 200, 120, -3, 4, 11, 12, 3}));
+    QVERIFY(s.row6);
+}
+
+void SettingsTest::emptyAndNonNumericValuesReadAsZero()
+{
+    ProgramFolderFixture folder;
+    folder.exec("update USER_SET set paperSet='x', tableXSet='abc', tableYSet='', printStyle='',"
+                " paperXSet='wide', paperYSet='', set1='', set2='mm'");
+    folder.exec("insert into table2 values ('1', '1', 'left', '', '', 'yes', '0')");
+    StoredSettings s;
+    s.load();
+    const QList<int> numbers = {s.paperSet, s.tableXSet, s.tableYSet, s.printStyle, s.paperXSet,
+                                s.paperYSet, s.set1, s.set2, s.row3, s.row4, s.displayRange};
+    QCOMPARE(numbers, QList<int>(numbers.size(), 0));
+    QVERIFY(!s.row6);
+}
+
+void SettingsTest::missingTable2RowIsCreated()
+{
+    ProgramFolderFixture folder;
+    StoredSettings first;
+    first.load();
+    QCOMPARE(folder.rows("select * from table2"),
+             (QList<QStringList>{{"1", "1", "0", "0", "0", "0", "0"}}));
+    QCOMPARE(first.row3, 70);
+    QCOMPARE(first.row4, 70);
+    QCOMPARE(first.row2, "");
+    QCOMPARE(first.displayRange, 0);
+
+    StoredSettings next;
+    next.load();
+    QCOMPARE(next.row3, 0);
+    QCOMPARE(next.row4, 0);
+    QCOMPARE(next.row2, Printers::defaultPrinterName());
+    QCOMPARE(folder.rows("select count(*) from table2")[0][0], "1");
+}
+
+void SettingsTest::printerOtherThanOneIsKeptAsTyped()
+{
+    ProgramFolderFixture folder;
+    folder.exec("insert into table2 values ('1', 'No Such Printer', '0', '0', '0', '0', '0')");
+    StoredSettings s;
+    s.load();
+    QCOMPARE(s.row2, "No Such Printer");
+}
+
+using Writer = std::function<bool()>;
+Q_DECLARE_METATYPE(Writer)
+
+void SettingsTest::writersTouchTheirColumnsOnly_data()
+{
+    QTest::addColumn<Writer>("writer");
+    QTest::addColumn<QString>("select");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("login choice")
+        << Writer([] { return SettingsWriter::saveLoginChoice("李四", "1"); })
+        << "select userNameSet, directLoginSet, titleSet from USER_SET"
+        << QStringList{"李四", "1", "T"};
+    QTest::newRow("default administrator")
+        << Writer([] {
+               return SettingsWriter::resetForDefaultAdministrator("admin", "0", "收款收据", "");
+           })
+        << "select userNameSet, directLoginSet, titleSet, TremarkSet, NOSet from USER_SET"
+        << QStringList{"admin", "0", "收款收据", "", "0000001"};
+    QTest::newRow("cancel direct login")
+        << Writer([] { return SettingsWriter::cancelDirectLogin(); })
+        << "select userNameSet, directLoginSet from USER_SET" << QStringList{"u", "0"};
+    QTest::newRow("form defaults")
+        << Writer([] {
+               StoredSettings d;
+               d.companySet = "unit";
+               d.payeeSet = "payee";
+               d.remarkSet = "remark";
+               d.payModuleSet = "cash";
+               d.nameSet = "fee";
+               d.NOSet = "0000009";
+               return SettingsWriter::saveFormDefaults(d);
+           })
+        << "select companySet, payeeSet, remarkSet, payModuleSet, nameSet, NOSet, titleSet"
+           " from USER_SET"
+        << QStringList{"unit", "payee", "remark", "cash", "fee", "0000009", "T"};
+    QTest::newRow("print settings")
+        << Writer([] {
+               return SettingsWriter::savePrintSettings("title", "bottom", 4, "-1", "2", "1",
+                                                        "3", "-4");
+           })
+        << "select titleSet, TremarkSet, paperSet, tableXSet, tableYSet, printStyle, set1, set2,"
+           " NOSet from USER_SET"
+        << QStringList{"title", "bottom", "4", "-1", "2", "1", "3", "-4", "0000001"};
+    QTest::newRow("custom paper")
+        << Writer([] { return SettingsWriter::saveCustomPaper("210", "99"); })
+        << "select paperXSet, paperYSet, paperSet from USER_SET" << QStringList{"210", "99", "2"};
+    QTest::newRow("display range") << Writer([] { return SettingsWriter::saveDisplayRange(3); })
+                                   << "select * from table2"
+                                   << QStringList{"1", "P", "5", "6", "3", "0", "0"};
+    QTest::newRow("printer") << Writer([] { return SettingsWriter::savePrinterName("Q'1"); })
+                             << "select * from table2"
+                             << QStringList{"1", "Q'1", "5", "6", "0", "0", "0"};
+    QTest::newRow("seal") << Writer([] { return SettingsWriter::saveSealSettings("8", "9", "1"); })
+                          << "select * from table2"
+                          << QStringList{"1", "P", "8", "9", "0", "1", "0"};
+}
+
+void SettingsTest::writersTouchTheirColumnsOnly()
+{
+    QFETCH(Writer, writer);
+    QFETCH(QString, select);
+    QFETCH(QStringList, expected);
+    ProgramFolderFixture folder;
+    folder.exec("update USER_SET set userNameSet = 'u', directLoginSet = '1', titleSet = 'T',"
+                " paperSet = 2");
+    folder.exec("insert into table2 values ('1', 'P', '5', '6', '0', '0', '0')");
+    QVERIFY(writer());
+    QCOMPARE(folder.rows(select).value(0), expected);
+}
+
+QTEST_MAIN(SettingsTest)
+#include "tst_settings.moc"

@@ -1,0 +1,142 @@
+#include "TestSupport.h"
+
+#include "app/CReceiptBookApp.h"
+#include "app/SharedValues.h"
+#include "data/StoreSchema.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+class StartupTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void directLoginChoosesTheFirstWindow_data();
+    void directLoginChoosesTheFirstWindow();
+    void emptyFolderGetsStoreAndFontFile();
+    void fontFileIsMadeEvenWhenTheStoreCannotOpen();
+    void directLoginOpensTheMainWindowForThatUser();
+    void otherwiseTheLoginWindowShowsTheRememberedUser();
+
+private:
+    QString m_startFolder;
+};
+
+void StartupTest::init()
+{
+    m_startFolder = QDir::currentPath();
+}
+
+void StartupTest::cleanup()
+{
+    QDir::setCurrent(m_startFolder);
+}
+
+void StartupTest::directLoginChoosesTheFirstWindow_data()
+{
+    QTest::addColumn<QString>("directLoginSet");
+    QTest::addColumn<bool>("mainWindow");
+    QTest::newRow("1") << "1" << true;
+    QTest::newRow("0") << "0" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("abc") << "abc" << false;
+    QTest::newRow("2") << "2" << true;
+}
+
+void StartupTest::directLoginChoosesTheFirstWindow()
+{
+    QFETCH(QString, directLoginSet);
+    QFETCH(bool, mainWindow);
+    ProgramFolderFixture folder;
+    folder.exec("update USER_SET set userNameSet = '王五', directLoginSet = ?", {directLoginSet});
+    folder.exec("insert into \"USER\" (userName, power, code) values ('王五', '普通用户', '')");
+    const StartupSettings startup = StartupSettings::LoadStartupSettings();
+    QCOMPARE(startup.rememberedUser, "王五");
+    QCOMPARE(shared().userName, "王五");
+    QCOMPARE(shared().userRight, "普通用户");
+    QCOMPARE(CReceiptBookApp::firstWindow(startup) == CReceiptBookApp::FirstWindow::Main,
+             mainWindow);
+}
+
+void StartupTest::emptyFolderGetsStoreAndFontFile()
+{
+    ProgramFolderFixture folder(ProgramFolderFixture::Store::None);
+    shared().programFolder = QStringLiteral("null");
+    QVERIFY(QDir::setCurrent(folder.path()));
+    MessageBoxRecorder boxes;
+    CReceiptBookApp app;
+    const StartupSettings startup = app.prepare();
+    QCOMPARE(shared().programFolder, folder.path());
+    QVERIFY(QFile::exists(folder.storePath()));
+    QCOMPARE(folder.rows("select id, NOSet from USER_SET"),
+             (QList<QStringList>{{"1", "0000001"}}));
+    QVERIFY(QFile::exists(folder.filePath("FontSet.ini")));
+    QCOMPARE(CReceiptBookApp::firstWindow(startup), CReceiptBookApp::FirstWindow::Login);
+    QVERIFY(boxes.requests().isEmpty());
+}
+
+void StartupTest::fontFileIsMadeEvenWhenTheStoreCannotOpen()
+{
+    ProgramFolderFixture folder(ProgramFolderFixture::Store::None);
+    {
+        QFile notAStore(folder.storePath());
+        QVERIFY(notAStore.open(QIODevice::WriteOnly));
+        notAStore.write("garbage");
+    }
+    shared().programFolder = QStringLiteral("null");
+    QVERIFY(QDir::setCurrent(folder.path()));
+    MessageBoxRecorder boxes;
+    const StartupSettings startup = CReceiptBookApp().prepare();
+    QVERIFY(QFile::exists(folder.filePath("FontSet.ini")));
+    QCOMPARE(boxes.texts(), QStringList{CannotOpen});
+    QCOMPARE(startup.rememberedUser, "");
+    QCOMPARE(CReceiptBookApp::firstWindow(startup), CReceiptBookApp::FirstWindow::Login);
+}
+
+void StartupTest::directLoginOpensTheMainWindowForThatUser()
+{
+    ProgramFolderFixture folder;
+    folder.exec("update USER_SET set userNameSet = '张三', directLoginSet = '1'");
+    folder.exec("insert into \"USER\" (userName, power, code) values ('张三', '管理员', '')");
+    shared().programFolder = QStringLiteral("null");
+    QVERIFY(QDir::setCurrent(folder.path()));
+    QString seen;
+    QTimer::singleShot(0, [&seen] {
+        QWidget *window = QApplication::activeModalWidget();
+        QVERIFY(window);
+        seen = window->windowTitle();
+        window->close();
+    });
+    CReceiptBookApp().InitInstance();
+    QCOMPARE(seen, "ZhelvoV2.4.6 --- 用户名：张三（管理员）");
+}
+
+void StartupTest::otherwiseTheLoginWindowShowsTheRememberedUser()
+{
+    ProgramFolderFixture folder;
+    folder.exec("update USER_SET set userNameSet = '张三', directLoginSet = '0'");
+    shared().programFolder = QStringLiteral("null");
+    QVERIFY(QDir::setCurrent(folder.path()));
+    QString title;
+    QString user;
+    QTimer::singleShot(0, [&] {
+        QWidget *window = QApplication::activeModalWidget();
+        QVERIFY(window);
+        title = window->windowTitle();
+        if (auto *field = window->findChild<QLineEdit *>())
+            user = field->text();
+        window->close();
+    });
+    CReceiptBookApp().InitInstance();
+    QCOMPARE(title, " 登录");
+    QCOMPARE(user, "张三");
+}
+
+QTEST_MAIN(StartupTest)
+#include "tst_startup.moc"

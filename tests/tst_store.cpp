@@ -1,0 +1,211 @@
+#include "TestSupport.h"
+
+#include "data/DataSource.h"
+#include "data/StoreConnection.h"
+#include "data/StoreSchema.h"
+#include "data/StoredSettings.h"
+#include "data/TextNumber.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QTest>
+
+class StoreTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void textToNumber_data();
+    void textToNumber();
+    void newStoreHasEveryTableInColumnOrder();
+    void newStoreHoldsOnlyTheSettingsRow();
+    void existingStoreIsNotTouched();
+    void fileThatIsNoStoreIsReportedAndKept();
+    void missingStoreIsReportedAndNotCreated();
+    void registrationPointsAtTheProgramFolder();
+    void valuesAreReadByPositionAsText();
+    void rejectedStatementShowsTheStoreError();
+    void awkwardTextIsStoredByteIdentical();
+};
+
+void StoreTest::textToNumber_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("integer");
+    QTest::addColumn<double>("number");
+    QTest::newRow("empty") << "" << 0 << 0.0;
+    QTest::newRow("letters") << "abc" << 0 << 0.0;
+    QTest::newRow("digits") << "0000123" << 123 << 123.0;
+    QTest::newRow("blanks and sign") << "  -42" << -42 << -42.0;
+    QTest::newRow("plus sign") << "+7" << 7 << 7.0;
+    QTest::newRow("trailing text") << "12ab" << 12 << 12.0;
+    QTest::newRow("decimal") << "1234.56" << 1234 << 1234.56;
+    QTest::newRow("leading point") << ".5" << 0 << 0.5;
+    QTest::newRow("trailing point") << "3." << 3 << 3.0;
+    QTest::newRow("second point stops") << "1.2.3" << 1 << 1.2;
+    QTest::newRow("two signs") << "--1" << 0 << 0.0;
+    QTest::newRow("sign then blank") << "- 1" << 0 << 0.0;
+    QTest::newRow("comma is no point") << "1,5" << 1 << 1.0;
+    QTest::newRow("huge saturates") << "99999999999" << 2147483647 << 99999999999.0;
+    QTest::newRow("CJK") << "壹" << 0 << 0.0;
+}
+
+void StoreTest::textToNumber()
+{
+    QFETCH(QString, text);
+    QFETCH(int, integer);
+    QFETCH(double, number);
+    QCOMPARE(TextNumber::toInt(text), integer);
+    QCOMPARE(TextNumber::toDouble(text), number);
+}
+
+void StoreTest::newStoreHasEveryTableInColumnOrder()
+{
+    // Readers take columns by position: this order is the file format.
+    const QList<QPair<QString, QStringList>> expected = {
+        {"NewReceipt",
+         {"id", "NO", "Ndate", "name", "Nitems", "payMoudle", "money", "company", "Naccountant",
+          "remark", "standby1"}},
+        {"USER", {"userId", "userName", "power", "code"}},
+        {"USER_SET",
+         {"id", "companySet", "payeeSet", "userNameSet", "directLoginSet", "titleSet",
+          "TremarkSet", "paperSet", "remarkSet", "payModuleSet", "nameSet", "NOSet", "tableXSet",
+          "tableYSet", "printStyle", "paperXSet", "paperYSet", "set1", "set2"}},
+        {"table2", {"row1", "row2", "row3", "row4", "row5", "row6", "row7"}},
+        {"NReceitems", {"items"}},
+        {"RECEIVE_ITEMS", {"items"}},
+        {"NPEOPLE", {"items"}},
+        {"PAY_MODULE_ITEMS", {"items"}},
+        {"COMPANY_ITEMS", {"items"}},
+    };
+    ProgramFolderFixture folder;
+    const auto tables =
+        folder.rows("select name from sqlite_master where type = 'table'"
+                    " and name not like 'sqlite%' order by name");
+    QCOMPARE(tables.size(), expected.size());
+    for (const auto &[table, columns] : expected) {
+        QStringList actual;
+        for (const QStringList &row : folder.rows(QStringLiteral("pragma table_info(\"%1\")").arg(table)))
+            actual << row[1];
+        QCOMPARE(actual, columns);
+    }
+}
+
+void StoreTest::newStoreHoldsOnlyTheSettingsRow()
+{
+    ProgramFolderFixture folder;
+    const auto settings = folder.rows("select id, NOSet, userNameSet, directLoginSet from USER_SET");
+    QCOMPARE(settings, (QList<QStringList>{{"1", "0000001", "", ""}}));
+    for (const char *table : {"NewReceipt", "\"USER\"", "table2", "NReceitems", "RECEIVE_ITEMS",
+                              "NPEOPLE", "PAY_MODULE_ITEMS", "COMPANY_ITEMS"})
+        QCOMPARE(folder.rows(QStringLiteral("select count(*) from %1").arg(table))[0][0], "0");
+}
+
+void StoreTest::existingStoreIsNotTouched()
+{
+    ProgramFolderFixture folder;
+    folder.exec("update USER_SET set NOSet = '0000500'");
+    QCOMPARE(StoreSchema::createStoreIfMissing(folder.storePath()),
+             StoreSchema::CreateResult::AlreadyThere);
+    QCOMPARE(folder.rows("select NOSet from USER_SET")[0][0], "0000500");
+}
+
+void StoreTest::fileThatIsNoStoreIsReportedAndKept()
+{
+    ProgramFolderFixture folder(ProgramFolderFixture::Store::None);
+    const QByteArray content = "this is a letter, not a ledger\n";
+    {
+        QFile file(folder.storePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QCOMPARE(StoreSchema::createStoreIfMissing(folder.storePath()),
+             StoreSchema::CreateResult::AlreadyThere);
+    MessageBoxRecorder boxes;
+    StoredSettings settings;
+    settings.load();
+    QCOMPARE(boxes.texts(), QStringList{CannotOpen});
+    QVERIFY(!SettingsWriter::saveDisplayRange(2));
+    QFile file(folder.storePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), content);
+}
+
+void StoreTest::missingStoreIsReportedAndNotCreated()
+{
+    ProgramFolderFixture folder(ProgramFolderFixture::Store::None);
+    MessageBoxRecorder boxes;
+    {
+        StoreConnection store;
+        QVERIFY(!store.isOpen());
+        QVERIFY(!store.execute("select 1"));
+    }
+    QCOMPARE(boxes.requests().size(), 1);
+    QCOMPARE(boxes.requests()[0].text, CannotOpen);
+    QCOMPARE(boxes.requests()[0].buttons, QMessageBox::Ok);
+    QVERIFY(!QFile::exists(folder.storePath()));
+}
+
+void StoreTest::registrationPointsAtTheProgramFolder()
+{
+    ProgramFolderFixture first;
+    ProgramFolderFixture second;
+    DataSource::RegisterDataSource(first.path());
+    DataSource::Entry entry = DataSource::lookup();
+    QCOMPARE(entry.driver, "QSQLITE");
+    QCOMPARE(entry.database, first.storePath());
+    QCOMPARE(entry.password, "73948160");
+
+    DataSource::RegisterDataSource(second.path());
+    QCOMPARE(DataSource::lookup().database, second.storePath());
+    second.exec("update USER_SET set NOSet = 'second'");
+    StoreConnection store;
+    StoreCursor row = store.query("select NOSet from USER_SET");
+    QVERIFY(row.next());
+    QCOMPARE(row.text(0), "second");
+}
+
+void StoreTest::valuesAreReadByPositionAsText()
+{
+    ProgramFolderFixture folder;
+    folder.exec("insert into NewReceipt (NO, Ndate, money) values ('0000001',"
+                " '2016-05-20 08:30:00', 100)");
+    StoreConnection store;
+    StoreCursor row = store.query("select * from NewReceipt");
+    QVERIFY(row.next());
+    QCOMPARE(row.text(0), "1");
+    QCOMPARE(row.text(1), "0000001");
+    QCOMPARE(row.text(2), "2016-05-20 08:30:00");
+    QCOMPARE(row.text(3), "");
+    QCOMPARE(row.text(6), "100.00");
+    QVERIFY(!row.next());
+}
+
+void StoreTest::rejectedStatementShowsTheStoreError()
+{
+    ProgramFolderFixture folder;
+    MessageBoxRecorder boxes;
+    StoreConnection store;
+    QVERIFY(store.isOpen());
+    QVERIFY(!store.execute("update NoSuchTable set x = 1"));
+    QVERIFY(!store.query("select * from NoSuchTable").isValid());
+    QCOMPARE(boxes.requests().size(), 2);
+    QVERIFY2(boxes.requests()[0].text.contains("no such table"), qPrintable(boxes.texts()[0]));
+    QCOMPARE(boxes.requests()[0].icon, QMessageBox::Critical);
+}
+
+void StoreTest::awkwardTextIsStoredByteIdentical()
+{
+    ProgramFolderFixture folder;
+    const QString awkward = QStringLiteral("O'Brien \"报销\" 100% \\n '); drop table USER; --");
+    StoredSettings defaults;
+    defaults.companySet = awkward;
+    defaults.NOSet = QStringLiteral("0000002");
+    QVERIFY(SettingsWriter::saveFormDefaults(defaults));
+    const auto row = folder.rows("select companySet, NOSet from USER_SET");
+    QCOMPARE(row[0][0].toUtf8(), awkward.toUtf8());
+    QCOMPARE(row[0][1], "0000002");
+    QCOMPARE(folder.rows("select count(*) from \"USER\"")[0][0], "0");
+}
+
+QTEST_MAIN(StoreTest)
+#include "tst_store.moc"

@@ -11,7 +11,8 @@
 #include <QSqlRecord>
 #include <QTest>
 
-namespace {
+namespace
+{
 
 template <typename Work> void withStoreFile(const QString &path, Work work)
 {

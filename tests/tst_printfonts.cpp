@@ -6,7 +6,8 @@
 #include <QFontInfo>
 #include <QTest>
 
-namespace {
+namespace
+{
 
 // The four default lines as GBK bytes, each ended by CR LF.
 const QByteArray DefaultFileBytes = QByteArray::fromHex(
@@ -80,7 +81,8 @@ void PrintFontsTest::faceNameWithBlanksSurvivesSaveAndLoad()
     const PrintFonts loaded = PrintFonts::LoadPrintFonts(folder.path());
     QCOMPARE(loaded.description(PrintFonts::Body), body);
     QCOMPARE(loaded.font(PrintFonts::Body).family(), "AR PL UMing CN");
-    QCOMPARE(loaded.description(PrintFonts::Remark), PrintFonts::defaultDescription(PrintFonts::Remark));
+    QCOMPARE(loaded.description(PrintFonts::Remark),
+             PrintFonts::defaultDescription(PrintFonts::Remark));
 }
 
 void PrintFontsTest::damagedFileFallsBackLineByLine_data()
@@ -89,14 +91,14 @@ void PrintFontsTest::damagedFileFallsBackLineByLine_data()
     QTest::addColumn<QStringList>("faces");
     const QByteArray good = "-20,0,0,0,700,0,0,0,134,3,2,1,49,Custom Face";
     QTest::newRow("empty file") << QByteArray() << QStringList{"楷体", "黑体", "宋体", "楷体"};
-    QTest::newRow("one line") << good + "\r\n" << QStringList{"Custom Face", "黑体", "宋体", "楷体"};
+    QTest::newRow("one line") << good + "\r\n"
+                              << QStringList{"Custom Face", "黑体", "宋体", "楷体"};
     QTest::newRow("LF only") << good + "\n" + good + "\n"
                              << QStringList{"Custom Face", "Custom Face", "宋体", "楷体"};
-    QTest::newRow("too few fields")
-        << "-20,0,0,0,700\r\n" + good + "\r\n" << QStringList{"楷体", "Custom Face", "宋体", "楷体"};
-    QTest::newRow("letters in a number")
-        << good + "\r\n-2x,0,0,0,400,0,0,0,134,3,2,1,49,Bad\r\n"
-        << QStringList{"Custom Face", "黑体", "宋体", "楷体"};
+    QTest::newRow("too few fields") << "-20,0,0,0,700\r\n" + good + "\r\n"
+                                    << QStringList{"楷体", "Custom Face", "宋体", "楷体"};
+    QTest::newRow("letters in a number") << good + "\r\n-2x,0,0,0,400,0,0,0,134,3,2,1,49,Bad\r\n"
+                                         << QStringList{"Custom Face", "黑体", "宋体", "楷体"};
     QTest::newRow("no face name") << QByteArray("-20,0,0,0,700,0,0,0,134,3,2,1,49,\r\n")
                                   << QStringList{"楷体", "黑体", "宋体", "楷体"};
     QTest::newRow("binary noise") << QByteArray("\xff\xfe\x00\x01,,,,\r\n", 10)

@@ -46,12 +46,13 @@ void SettingsTest::everyColumnReachesItsCopy()
     folder.exec("insert into table2 values ('1', 'Office', '11', '12', '3', '1', '0')");
     StoredSettings s;
     s.load();
-    const QStringList texts = {s.companySet, s.payeeSet, s.titleSet, s.TremarkSet, s.remarkSet,
-                               s.payModuleSet, s.nameSet, s.NOSet, s.row2};
+    const QStringList texts = {s.companySet,   s.payeeSet, s.titleSet, s.TremarkSet, s.remarkSet,
+                               s.payModuleSet, s.nameSet,  s.NOSet,    s.row2};
     QCOMPARE(texts, (QStringList{"unit", "payee", "title", "bottom", "remark", "cash", "fee",
                                  "0000042", "Office"}));
-    const QList<int> numbers = {s.paperSet, s.tableXSet, s.tableYSet, s.printStyle, s.paperXSet,
-                                s.paperYSet, s.set1, s.set2, s.row3, s.row4, s.displayRange};
+    const QList<int> numbers = {s.paperSet,  s.tableXSet, s.tableYSet,   s.printStyle,
+                                s.paperXSet, s.paperYSet, s.set1,        s.set2,
+                                s.row3,      s.row4,      s.displayRange};
     QCOMPARE(numbers, (QList<int>{3, -5, 6, 1, 200, 120, -3, 4, 11, 12, 3}));
     QVERIFY(s.row6);
 }
@@ -64,8 +65,9 @@ void SettingsTest::emptyAndNonNumericValuesReadAsZero()
     folder.exec("insert into table2 values ('1', '1', 'left', '', '', 'yes', '0')");
     StoredSettings s;
     s.load();
-    const QList<int> numbers = {s.paperSet, s.tableXSet, s.tableYSet, s.printStyle, s.paperXSet,
-                                s.paperYSet, s.set1, s.set2, s.row3, s.row4, s.displayRange};
+    const QList<int> numbers = {s.paperSet,  s.tableXSet, s.tableYSet,   s.printStyle,
+                                s.paperXSet, s.paperYSet, s.set1,        s.set2,
+                                s.row3,      s.row4,      s.displayRange};
     QCOMPARE(numbers, QList<int>(numbers.size(), 0));
     QVERIFY(!s.row6);
 }
@@ -108,16 +110,14 @@ void SettingsTest::writersTouchTheirColumnsOnly_data()
     QTest::addColumn<QString>("select");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("login choice")
-        << Writer([] { return SettingsWriter::saveLoginChoice("李四", "1"); })
-        << "select userNameSet, directLoginSet, titleSet from USER_SET"
-        << QStringList{"李四", "1", "T"};
-    QTest::newRow("default administrator")
-        << Writer([] {
-               return SettingsWriter::resetForDefaultAdministrator("admin", "0", "收款收据", "");
-           })
-        << "select userNameSet, directLoginSet, titleSet, TremarkSet, NOSet from USER_SET"
-        << QStringList{"admin", "0", "收款收据", "", "0000001"};
+    QTest::newRow("login choice") << Writer([] {
+        return SettingsWriter::saveLoginChoice("李四", "1");
+    }) << "select userNameSet, directLoginSet, titleSet from USER_SET"
+                                  << QStringList{"李四", "1", "T"};
+    QTest::newRow("default administrator") << Writer([] {
+        return SettingsWriter::resetForDefaultAdministrator("admin", "0", "收款收据", "");
+    }) << "select userNameSet, directLoginSet, titleSet, TremarkSet, NOSet from USER_SET"
+                                           << QStringList{"admin", "0", "收款收据", "", "0000001"};
     QTest::newRow("cancel direct login")
         << Writer([] { return SettingsWriter::cancelDirectLogin(); })
         << "select userNameSet, directLoginSet from USER_SET" << QStringList{"u", "0"};
@@ -137,18 +137,19 @@ void SettingsTest::writersTouchTheirColumnsOnly_data()
         << QStringList{"unit", "payee", "remark", "cash", "fee", "0000009", "T"};
     QTest::newRow("print settings")
         << Writer([] {
-               return SettingsWriter::savePrintSettings("title", "bottom", 4, "-1", "2", "1",
-                                                        "3", "-4");
+               return SettingsWriter::savePrintSettings("title", "bottom", 4, "-1", "2", "1", "3",
+                                                        "-4");
            })
         << "select titleSet, TremarkSet, paperSet, tableXSet, tableYSet, printStyle, set1, set2,"
            " NOSet from USER_SET"
         << QStringList{"title", "bottom", "4", "-1", "2", "1", "3", "-4", "0000001"};
-    QTest::newRow("custom paper")
-        << Writer([] { return SettingsWriter::saveCustomPaper("210", "99"); })
-        << "select paperXSet, paperYSet, paperSet from USER_SET" << QStringList{"210", "99", "2"};
-    QTest::newRow("display range") << Writer([] { return SettingsWriter::saveDisplayRange(3); })
-                                   << "select * from table2"
-                                   << QStringList{"1", "P", "5", "6", "3", "0", "0"};
+    QTest::newRow("custom paper") << Writer([] {
+        return SettingsWriter::saveCustomPaper("210", "99");
+    }) << "select paperXSet, paperYSet, paperSet from USER_SET"
+                                  << QStringList{"210", "99", "2"};
+    QTest::newRow("display range")
+        << Writer([] { return SettingsWriter::saveDisplayRange(3); }) << "select * from table2"
+        << QStringList{"1", "P", "5", "6", "3", "0", "0"};
     QTest::newRow("printer") << Writer([] { return SettingsWriter::savePrinterName("Q'1"); })
                              << "select * from table2"
                              << QStringList{"1", "Q'1", "5", "6", "0", "0", "0"};

@@ -74,8 +74,7 @@ void StartupTest::emptyFolderGetsStoreAndFontFile()
     const StartupSettings startup = app.prepare();
     QCOMPARE(shared().programFolder, folder.path());
     QVERIFY(QFile::exists(folder.storePath()));
-    QCOMPARE(folder.rows("select id, NOSet from USER_SET"),
-             (QList<QStringList>{{"1", "0000001"}}));
+    QCOMPARE(folder.rows("select id, NOSet from USER_SET"), (QList<QStringList>{{"1", "0000001"}}));
     QVERIFY(QFile::exists(folder.filePath("FontSet.ini")));
     QCOMPARE(CReceiptBookApp::firstWindow(startup), CReceiptBookApp::FirstWindow::Login);
     QVERIFY(boxes.requests().isEmpty());

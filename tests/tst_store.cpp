@@ -67,9 +67,9 @@ void StoreTest::newStoreHasEveryTableInColumnOrder()
           "remark", "standby1"}},
         {"USER", {"userId", "userName", "power", "code"}},
         {"USER_SET",
-         {"id", "companySet", "payeeSet", "userNameSet", "directLoginSet", "titleSet",
-          "TremarkSet", "paperSet", "remarkSet", "payModuleSet", "nameSet", "NOSet", "tableXSet",
-          "tableYSet", "printStyle", "paperXSet", "paperYSet", "set1", "set2"}},
+         {"id", "companySet", "payeeSet", "userNameSet", "directLoginSet", "titleSet", "TremarkSet",
+          "paperSet", "remarkSet", "payModuleSet", "nameSet", "NOSet", "tableXSet", "tableYSet",
+          "printStyle", "paperXSet", "paperYSet", "set1", "set2"}},
         {"table2", {"row1", "row2", "row3", "row4", "row5", "row6", "row7"}},
         {"NReceitems", {"items"}},
         {"RECEIVE_ITEMS", {"items"}},
@@ -78,13 +78,13 @@ void StoreTest::newStoreHasEveryTableInColumnOrder()
         {"COMPANY_ITEMS", {"items"}},
     };
     ProgramFolderFixture folder;
-    const auto tables =
-        folder.rows("select name from sqlite_master where type = 'table'"
-                    " and name not like 'sqlite%' order by name");
+    const auto tables = folder.rows("select name from sqlite_master where type = 'table'"
+                                    " and name not like 'sqlite%' order by name");
     QCOMPARE(tables.size(), expected.size());
     for (const auto &[table, columns] : expected) {
         QStringList actual;
-        for (const QStringList &row : folder.rows(QStringLiteral("pragma table_info(\"%1\")").arg(table)))
+        for (const QStringList &row :
+             folder.rows(QStringLiteral("pragma table_info(\"%1\")").arg(table)))
             actual << row[1];
         QCOMPARE(actual, columns);
     }
@@ -93,7 +93,8 @@ void StoreTest::newStoreHasEveryTableInColumnOrder()
 void StoreTest::newStoreHoldsOnlyTheSettingsRow()
 {
     ProgramFolderFixture folder;
-    const auto settings = folder.rows("select id, NOSet, userNameSet, directLoginSet from USER_SET");
+    const auto settings =
+        folder.rows("select id, NOSet, userNameSet, directLoginSet from USER_SET");
     QCOMPARE(settings, (QList<QStringList>{{"1", "0000001", "", ""}}));
     for (const char *table : {"NewReceipt", "\"USER\"", "table2", "NReceitems", "RECEIVE_ITEMS",
                               "NPEOPLE", "PAY_MODULE_ITEMS", "COMPANY_ITEMS"})

@@ -3,7 +3,8 @@
 #include <QDir>
 #include <QSettings>
 
-namespace {
+namespace
+{
 
 QSettings dataSourceSettings()
 {
@@ -13,7 +14,8 @@ QSettings dataSourceSettings()
 
 } // namespace
 
-namespace DataSource {
+namespace DataSource
+{
 
 QString databasePath(const QString &programFolder)
 {

@@ -5,7 +5,8 @@
 // The per-user data source entry through which every connection reaches the store. The entry
 // maps the name "ZVPrintData" to the driver and the database file of the program folder; it
 // lives in the user's configuration (odbc.ini of the "ODBC" configuration folder).
-namespace DataSource {
+namespace DataSource
+{
 
 inline const QString Name = QStringLiteral("ZVPrintData");
 inline const QString FileSuffix = QStringLiteral(".zvd");

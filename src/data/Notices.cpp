@@ -2,7 +2,8 @@
 
 #include <utility>
 
-namespace {
+namespace
+{
 
 Notices::Handler &currentHandler()
 {
@@ -12,7 +13,8 @@ Notices::Handler &currentHandler()
 
 } // namespace
 
-namespace Notices {
+namespace Notices
+{
 
 Handler setHandler(Handler handler)
 {

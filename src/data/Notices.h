@@ -14,7 +14,8 @@ struct Notice {
     Icon icon = Icon::Information;
 };
 
-namespace Notices {
+namespace Notices
+{
 
 using Handler = std::function<void(const Notice &)>;
 

@@ -9,7 +9,8 @@
 #include <QSqlError>
 #include <QUrl>
 
-namespace {
+namespace
+{
 
 QString nextConnectionName()
 {
@@ -47,9 +48,8 @@ StoreConnection::StoreConnection(bool reportFailure) : m_name(nextConnectionName
 {
     const DataSource::Entry entry = DataSource::lookup();
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(entry.driver.isEmpty() ? QStringLiteral("QSQLITE")
-                                                                              : entry.driver,
-                                                    m_name);
+        QSqlDatabase db = QSqlDatabase::addDatabase(
+            entry.driver.isEmpty() ? QStringLiteral("QSQLITE") : entry.driver, m_name);
         m_open = openExisting(db, entry);
         if (!m_open)
             db.close();

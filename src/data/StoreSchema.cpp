@@ -5,7 +5,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
-namespace {
+namespace
+{
 
 const char *const Text = "text";
 const char *const Key = "integer primary key autoincrement";
@@ -16,7 +17,8 @@ StoreSchema::Table itemTable(const char *name)
 }
 
 // Receipts are listed by month and day ranges on their date text.
-const QString ReceiptDateIndex = QStringLiteral("create index NewReceiptDate on NewReceipt (Ndate)");
+const QString ReceiptDateIndex =
+    QStringLiteral("create index NewReceiptDate on NewReceipt (Ndate)");
 
 bool createAll(QSqlDatabase &db)
 {
@@ -44,7 +46,8 @@ bool createInTransaction(QSqlDatabase &db)
 
 } // namespace
 
-namespace StoreSchema {
+namespace StoreSchema
+{
 
 QStringList Table::columnNames() const
 {
@@ -58,8 +61,8 @@ QString Table::createStatement() const
 {
     QStringList definitions;
     for (const Column &column : columns)
-        definitions << QStringLiteral("\"%1\" %2").arg(QLatin1String(column.name),
-                                                       QLatin1String(column.definition));
+        definitions << QStringLiteral("\"%1\" %2")
+                           .arg(QLatin1String(column.name), QLatin1String(column.definition));
     return QStringLiteral("create table \"%1\" (%2)")
         .arg(QLatin1String(name), definitions.join(QStringLiteral(", ")));
 }

@@ -6,7 +6,8 @@
 
 // The nine tables of the store. Every reader takes result columns by position, so the column
 // order of each table is part of the file format.
-namespace StoreSchema {
+namespace StoreSchema
+{
 
 struct Column {
     const char *name;

@@ -4,7 +4,8 @@
 #include "TextNumber.h"
 #include "print/Printers.h"
 
-namespace {
+namespace
+{
 
 int intOrZero(const QString &text)
 {
@@ -72,7 +73,8 @@ void StoredSettings::load()
     displayRange = 0;
 }
 
-namespace SettingsWriter {
+namespace SettingsWriter
+{
 
 bool saveLoginChoice(const QString &userName, const QString &directLogin)
 {

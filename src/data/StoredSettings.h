@@ -24,7 +24,7 @@ struct StoredSettings {
     int set1 = 0;
     int set2 = 0;
     // table2.
-    QString row2; // printer name
+    QString row2;  // printer name
     int row3 = 70; // seal position
     int row4 = 70;
     int displayRange = 0;
@@ -36,7 +36,8 @@ struct StoredSettings {
 };
 
 // One function per statement that writes a settings row.
-namespace SettingsWriter {
+namespace SettingsWriter
+{
 
 bool saveLoginChoice(const QString &userName, const QString &directLogin);
 bool resetForDefaultAdministrator(const QString &userName, const QString &directLogin,

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-namespace {
+namespace
+{
 
 struct SignedStart {
     qsizetype position = 0;
@@ -37,7 +38,8 @@ SignedStart skipBlanksAndSign(QStringView text)
 
 } // namespace
 
-namespace TextNumber {
+namespace TextNumber
+{
 
 int toInt(QStringView text)
 {

@@ -6,7 +6,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-namespace {
+namespace
+{
 
 const char *const FileEncoding = "GBK";
 
@@ -34,8 +35,7 @@ QByteArray encodeLines(const QStringList &lines)
 bool writeFile(const QString &path, const QStringList &lines)
 {
     QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(encodeLines(lines)) >= 0 &&
-           file.commit();
+    return file.open(QIODevice::WriteOnly) && file.write(encodeLines(lines)) >= 0 && file.commit();
 }
 
 } // namespace

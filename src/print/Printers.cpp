@@ -2,7 +2,8 @@
 
 #include <QPrinterInfo>
 
-namespace Printers {
+namespace Printers
+{
 
 QString defaultPrinterName()
 {

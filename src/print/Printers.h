@@ -2,7 +2,8 @@
 
 #include <QString>
 
-namespace Printers {
+namespace Printers
+{
 
 // The system's default printer, or the empty text when there is none.
 QString defaultPrinterName();

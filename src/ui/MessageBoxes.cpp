@@ -7,7 +7,8 @@
 
 #include <utility>
 
-namespace {
+namespace
+{
 
 MessageBoxes::Hook &currentHook()
 {
@@ -30,7 +31,8 @@ QMessageBox::Icon iconOf(Notice::Icon icon)
 
 } // namespace
 
-namespace MessageBoxes {
+namespace MessageBoxes
+{
 
 Hook setHook(Hook hook)
 {

@@ -9,7 +9,8 @@ class QWidget;
 
 // Every message box of the program goes through here, so that a test can answer it in advance
 // instead of a window waiting for a click.
-namespace MessageBoxes {
+namespace MessageBoxes
+{
 
 struct Request {
     QString text;

@@ -34,6 +34,14 @@ bool openExisting(QSqlDatabase &db, const DataSource::Entry &entry)
     return probe.exec(QStringLiteral("select count(*) from sqlite_master"));
 }
 
+// Texts are stored as texts, never as NULL, even when nothing was typed.
+QVariant storedValue(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString && value.toString().isNull())
+        return QStringLiteral("");
+    return value;
+}
+
 void reportRejected(const QSqlError &error)
 {
     QString text = error.databaseText();
@@ -73,7 +81,7 @@ bool StoreConnection::prepareAndRun(QSqlQuery &query, const QString &statement,
     query.setForwardOnly(true);
     bool ok = query.prepare(statement);
     for (const QVariant &value : values)
-        query.addBindValue(value);
+        query.addBindValue(storedValue(value));
     ok = ok && query.exec();
     if (!ok)
         reportRejected(query.lastError());

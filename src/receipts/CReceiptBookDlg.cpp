@@ -1,15 +1,565 @@
 #include "CReceiptBookDlg.h"
 
+#include "AmountCapitals.h"
+#include "Ledger.h"
+#include "ReceiptStore.h"
 #include "app/SharedValues.h"
+#include "data/TextNumber.h"
+#include "reports/CSortListCtrl.h"
+#include "settings/ItemTables.h"
+#include "ui/CAutoCompleteCombo.h"
+#include "ui/DialogUnits.h"
+#include "ui/MessageBoxes.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QWheelEvent>
+
+#include <functional>
+
+namespace
+{
+
+const QString ModifyCaption = QStringLiteral("修改并打印(&M)");
+const QString NewCaption = QStringLiteral("打印并保存(&S)");
+const QColor WindowBackground(245, 245, 245);
+const Qt::Alignment RightCentred = Qt::AlignRight | Qt::AlignVCenter;
+const Qt::Alignment LeftCentred = Qt::AlignLeft | Qt::AlignVCenter;
+const int LedgerRowHeight = 19;
+
+void warn(QWidget *parent, const QString &text)
+{
+    MessageBoxes::ask(parent, {text, QStringLiteral("注意"), QMessageBox::Warning});
+}
+
+bool confirm(QWidget *parent, const QString &text)
+{
+    return MessageBoxes::ask(parent, {text, QStringLiteral("确认"), QMessageBox::Warning,
+                                      QMessageBox::Ok | QMessageBox::Cancel}) == QMessageBox::Ok;
+}
+
+void setColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
+}
+
+QDate dateOfLedgerText(const QString &text)
+{
+    return QDate(TextNumber::toInt(QStringView(text).left(4)),
+                 TextNumber::toInt(QStringView(text).mid(5)),
+                 TextNumber::toInt(QStringView(text).mid(8)));
+}
+
+} // namespace
 
 CReceiptBookDlg::CReceiptBookDlg(QWidget *parent) : QDialog(parent)
 {
-    SharedValues &values = shared();
-    values.settings.load();
-    setWindowTitle(titleFor(values.userName, values.userRight));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFont(QFont(QStringLiteral("Tahoma"), 9));
+    setAutoFillBackground(true);
+    setColour(this, QPalette::Window, WindowBackground);
+    const DialogUnits units(font());
+    setFixedSize(units.size(478, 361));
+    createForm(units);
+    createButtons(units);
+    createLedger(units);
+    createSaveMenu();
+    loadOpeningValues();
+    for (QWidget *child : findChildren<QWidget *>())
+        child->installEventFilter(this);
 }
+
+CReceiptBookDlg::~CReceiptBookDlg() = default;
 
 QString CReceiptBookDlg::titleFor(const QString &userName, const QString &userRight)
 {
     return QStringLiteral("ZhelvoV2.4.6 --- 用户名：%1（%2）").arg(userName, userRight);
+}
+
+QLabel *CReceiptBookDlg::addLabel(const QString &text, Qt::Alignment alignment, const QRect &rect)
+{
+    auto *label = new QLabel(text, this);
+    label->setAlignment(alignment);
+    label->setGeometry(rect);
+    return label;
+}
+
+QPushButton *CReceiptBookDlg::addButton(const char *id, const QString &text, const QRect &rect)
+{
+    auto *button = new QPushButton(text, this);
+    button->setObjectName(QLatin1String(id));
+    button->setAutoDefault(false);
+    button->setGeometry(rect);
+    return button;
+}
+
+CAutoCompleteCombo *CReceiptBookDlg::addCombo(const char *id, bool sorted, const QRect &rect)
+{
+    auto *combo = new CAutoCompleteCombo(sorted, this);
+    combo->setObjectName(QLatin1String(id));
+    combo->setGeometry(rect);
+    return combo;
+}
+
+void CReceiptBookDlg::createForm(const DialogUnits &u)
+{
+    auto *group = new QGroupBox(this);
+    group->setObjectName(QStringLiteral("1029"));
+    group->setGeometry(u.rect(10, 4, 378, 147));
+    for (const QRect &rule : {u.rect(10, 31, 378, 1), u.rect(271, 32, 1, 119)}) {
+        auto *line = new QFrame(this);
+        line->setFrameShape(rule.height() > rule.width() ? QFrame::VLine : QFrame::HLine);
+        line->setFrameShadow(QFrame::Sunken);
+        line->setGeometry(rule);
+    }
+
+    m_dateSwitch = new QCheckBox(QStringLiteral("开票日期："), this);
+    m_dateSwitch->setObjectName(QStringLiteral("1057"));
+    m_dateSwitch->setGeometry(u.rect(32, 15, 44, 12));
+    connect(m_dateSwitch, &QCheckBox::clicked, this, [this] {
+        readForm();
+        m_date->setEnabled(m_values.dateSwitch);
+    });
+    m_date = new QDateEdit(this);
+    m_date->setObjectName(QStringLiteral("1008"));
+    m_date->setCalendarPopup(true);
+    m_date->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
+    m_date->setGeometry(u.rect(79, 14, 98, 12));
+    addLabel(QStringLiteral("NO："), LeftCentred, u.rect(256, 14, 16, 12));
+    m_number = new QLineEdit(this);
+    m_number->setObjectName(QStringLiteral("1027"));
+    m_number->setGeometry(u.rect(282, 14, 97, 12));
+
+    addLabel(QStringLiteral("缴款单位或个人："), RightCentred, u.rect(18, 38, 58, 12));
+    m_payer = addCombo("1037", true, u.rect(79, 38, 182, 12));
+    addLabel(QStringLiteral("款  项  内  容："), RightCentred, u.rect(18, 60, 58, 12));
+    m_items = addCombo("1002", true, u.rect(79, 60, 182, 12));
+    addLabel(QStringLiteral("金           额 ："), RightCentred, u.rect(18, 82, 58, 12));
+    m_amount = new QLineEdit(this);
+    m_amount->setObjectName(QStringLiteral("1023"));
+    m_amount->setGeometry(u.rect(79, 82, 66, 12));
+    connect(m_amount, &QLineEdit::textEdited, this, &CReceiptBookDlg::OnAmountChanged);
+    addLabel(QStringLiteral("收款方式："), LeftCentred, u.rect(176, 82, 35, 12));
+    m_payModule = addCombo("1005", false, u.rect(214, 82, 47, 12));
+    addLabel(QStringLiteral("人    民    币    \n （ 大   写 ）    "),
+             Qt::AlignRight | Qt::AlignTop, u.rect(18, 102, 58, 16));
+    m_capitals = new QLineEdit(this);
+    m_capitals->setObjectName(QStringLiteral("1010"));
+    m_capitals->setGeometry(u.rect(79, 104, 182, 12));
+    addLabel(QStringLiteral("收  款  单  位："), RightCentred, u.rect(18, 129, 58, 12));
+    m_company = addCombo("1026", true, u.rect(79, 129, 98, 12));
+    addLabel(QStringLiteral("收款人："), RightCentred, u.rect(181, 129, 31, 12));
+    m_payee = addCombo("1025", true, u.rect(214, 129, 47, 12));
+    addLabel(QStringLiteral("备 注："), LeftCentred, u.rect(282, 45, 31, 12));
+    m_remark = new QPlainTextEdit(this);
+    m_remark->setObjectName(QStringLiteral("1007"));
+    m_remark->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_remark->setGeometry(u.rect(282, 60, 97, 81));
+}
+
+void CReceiptBookDlg::createButtons(const DialogUnits &u)
+{
+    addButton("11", QStringLiteral("帮助(&H)"), u.rect(410, 9, 55, 17));
+    addButton("9", QStringLiteral("设置(&I)"), u.rect(410, 40, 55, 17));
+    QPushButton *newButton = addButton("5", QStringLiteral("新建(&N)"), u.rect(410, 71, 55, 17));
+    connect(newButton, &QPushButton::clicked, this, &CReceiptBookDlg::OnNewReceipt);
+    addButton("1065", QStringLiteral("打印预览(&P)"), u.rect(410, 102, 55, 17));
+    m_saveButton = addButton("6", NewCaption, u.rect(410, 133, 55, 17));
+    connect(m_saveButton, &QPushButton::clicked, this, [this] {
+        m_saveMenu->exec(m_saveButton->mapToGlobal(m_saveButton->rect().bottomLeft()));
+    });
+    addButton("8", QStringLiteral("查询(&Q)"), u.rect(48, 335, 64, 17));
+    addButton("14", QStringLiteral("分类统计(&C)"), u.rect(154, 335, 64, 17));
+    addButton("1050", QStringLiteral("导出Excel表(&E)"), u.rect(260, 335, 64, 17));
+    addButton("13", QStringLiteral("管理数据(&M)"), u.rect(366, 335, 64, 17));
+}
+
+void CReceiptBookDlg::createLedger(const DialogUnits &u)
+{
+    QLabel *hint = addLabel(
+        QStringLiteral("[双击查看记录；右键功能菜单；可按住Ctrl或Shift键选中多条记录批量打印]"),
+        LeftCentred, u.rect(10, 157, 233, 11));
+    hint->setObjectName(QStringLiteral("1060"));
+    setColour(hint, QPalette::WindowText, QColor(0, 0, 255));
+    QLabel *rangeLabel =
+        addLabel(QStringLiteral("显示范围："), LeftCentred, u.rect(288, 155, 35, 11));
+    rangeLabel->setObjectName(QStringLiteral("1064"));
+    setColour(rangeLabel, QPalette::WindowText, QColor(0, 199, 0));
+    m_range = new QComboBox(this);
+    m_range->setObjectName(QStringLiteral("1015"));
+    m_range->addItems(Ledger::rangeNames());
+    m_range->setGeometry(u.rect(327, 155, 62, 12));
+    connect(m_range, &QComboBox::activated, this, &CReceiptBookDlg::OnDisplayRangeChanged);
+
+    m_list = new CSortListCtrl(this);
+    m_list->setObjectName(QStringLiteral("1000"));
+    m_list->setGeometry(u.rect(10, 171, 458, 139));
+    m_list->setRowHeight(LedgerRowHeight);
+    QList<CSortListCtrl::Column> columns;
+    for (const Ledger::ColumnSpec &spec : Ledger::columns())
+        columns << CSortListCtrl::Column{spec.heading, spec.width, spec.alignment};
+    m_list->setColumns(columns);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
+        OnLedgerRightClick(m_list->viewport()->mapToGlobal(position));
+    });
+    connect(m_list, &QAbstractItemView::doubleClicked, this, [this] { ViewRecord(); });
+
+    m_summary = addLabel(QString(), LeftCentred, u.rect(10, 309, 458, 17));
+    m_summary->setObjectName(QStringLiteral("1062"));
+    m_summary->setAutoFillBackground(true);
+    m_summary->setFont(QFont(QStringLiteral("宋体"), 11.8));
+    setColour(m_summary, QPalette::WindowText, QColor(255, 255, 0));
+    setColour(m_summary, QPalette::Window, QColor(115, 151, 234));
+
+    m_ledger = new Ledger(m_list->listModel(), QDate::currentDate(), this);
+    m_summary->setText(m_ledger->summaryText());
+    connect(m_ledger, &Ledger::summaryChanged, m_summary, &QLabel::setText);
+    connect(m_list->listModel(), &SortListModel::sorted, m_ledger, &Ledger::RefreshStatusColours);
+}
+
+void CReceiptBookDlg::createSaveMenu()
+{
+    m_saveMenu = new QMenu(QStringLiteral("保存菜单"), this);
+    m_saveMenu->setObjectName(QStringLiteral("154"));
+    QAction *printAndSave = m_saveMenu->addAction(QStringLiteral("打印/保存(&M)"));
+    printAndSave->setObjectName(QStringLiteral("32775"));
+    connect(printAndSave, &QAction::triggered, this, &CReceiptBookDlg::saveAndStartNew);
+    m_saveMenu->addSeparator();
+    m_saveMenu->addAction(QStringLiteral("打印(&P)"))->setObjectName(QStringLiteral("32782"));
+    m_saveMenu->addSeparator();
+    QAction *save = m_saveMenu->addAction(QStringLiteral("保存(&S)"));
+    save->setObjectName(QStringLiteral("32774"));
+    connect(save, &QAction::triggered, this, &CReceiptBookDlg::saveAndStartNew);
+}
+
+void CReceiptBookDlg::loadOpeningValues()
+{
+    SharedValues &values = shared();
+    StoredSettings &settings = values.settings;
+    settings.load();
+    const bool knownRange =
+        settings.displayRange >= 0 && settings.displayRange < Ledger::RangeCount;
+    m_range->setCurrentIndex(knownRange ? settings.displayRange : Ledger::AllReceipts);
+    m_values.number = settings.NOSet;
+    setWindowTitle(titleFor(values.userName, values.userRight));
+    m_number->setReadOnly(values.isOrdinaryUser());
+    m_ledger->FillLedger(settings.displayRange);
+    showValues();
+    m_date->setCurrentSection(QDateTimeEdit::DaySection);
+    m_payee->setEditText(settings.payeeSet);
+    m_company->setEditText(settings.companySet);
+    m_remark->setPlainText(settings.remarkSet);
+    m_payModule->setEditText(settings.payModuleSet);
+    m_items->setEditText(settings.nameSet);
+    fillItemCombos();
+    m_dateSwitch->setFocus();
+}
+
+void CReceiptBookDlg::fillItemCombos()
+{
+    const QList<QPair<const QString &, CAutoCompleteCombo *>> lists = {
+        {ItemTables::ReceiptItems, m_items},
+        {ItemTables::Payees, m_payee},
+        {ItemTables::Companies, m_company},
+        {ItemTables::Payers, m_payer},
+        {ItemTables::PayModules, m_payModule}};
+    for (const auto &[table, combo] : lists)
+        combo->setItems(ItemTables::readItems(table).value_or(QStringList()));
+}
+
+void CReceiptBookDlg::readForm()
+{
+    m_values.dateSwitch = m_dateSwitch->isChecked();
+    m_values.date = m_date->dateTime();
+    m_values.number = m_number->text();
+    m_values.payer = m_payer->currentText();
+    m_values.items = m_items->currentText();
+    m_values.amount = m_amount->text();
+    m_values.payModule = m_payModule->currentText();
+    m_values.capitals = m_capitals->text();
+    m_values.company = m_company->currentText();
+    m_values.payee = m_payee->currentText();
+    m_values.remark = m_remark->toPlainText();
+}
+
+void CReceiptBookDlg::showValues()
+{
+    m_dateSwitch->setChecked(m_values.dateSwitch);
+    m_date->setDateTime(m_values.date);
+    m_number->setText(m_values.number);
+    m_payer->setEditText(m_values.payer);
+    m_items->setEditText(m_values.items);
+    m_amount->setText(m_values.amount);
+    m_payModule->setEditText(m_values.payModule);
+    m_capitals->setText(m_values.capitals);
+    m_company->setEditText(m_values.company);
+    m_payee->setEditText(m_values.payee);
+    if (m_remark->toPlainText() != m_values.remark)
+        m_remark->setPlainText(m_values.remark);
+}
+
+void CReceiptBookDlg::setModifyMode(bool modify)
+{
+    m_modifyMode = modify;
+    m_saveButton->setText(modify ? ModifyCaption : NewCaption);
+}
+
+bool CReceiptBookDlg::SaveReceipt()
+{
+    if (!m_saveButton->isEnabled())
+        return false; // a locked form is for reading only
+    readForm();
+    const Receipt receipt{
+        m_values.number,    receiptDateTime(m_values.date.date(), QTime::currentTime()),
+        m_values.payer,     m_values.items,
+        m_values.payModule, m_values.amount,
+        m_values.company,   m_values.payee,
+        m_values.remark};
+    if (m_values.amount == QLatin1String("0.00")) {
+        warn(this, QStringLiteral("总金额为0.00，无收据内容可保存!"));
+        return false;
+    }
+    m_list->setFocus();
+    if (!m_modifyMode) {
+        const std::optional<qint64> id = ReceiptStore::insertReceipt(receipt);
+        if (!id)
+            return false;
+        m_list->selectOnly(m_ledger->appendReceipt(*id, receipt));
+        m_values.number = nextReceiptNumber(receipt.number);
+    } else {
+        if (!ReceiptStore::updateReceipt(m_currentRecordId, receipt))
+            return false;
+        setModifyMode(false);
+        const int row = m_ledger->rowOfId(m_currentRecordId);
+        if (row >= 0) {
+            m_ledger->rewriteRow(row, receipt);
+            m_list->selectOnly(row);
+        }
+        m_values.number = shared().settings.NOSet;
+    }
+    rememberDefaults();
+    return true;
+}
+
+void CReceiptBookDlg::rememberDefaults()
+{
+    StoredSettings defaults = shared().settings;
+    defaults.companySet = m_values.company;
+    defaults.payeeSet = m_values.payee;
+    defaults.remarkSet = m_values.remark;
+    defaults.payModuleSet = m_values.payModule;
+    defaults.nameSet = m_values.items;
+    defaults.NOSet = m_values.number;
+    if (SettingsWriter::saveFormDefaults(defaults))
+        shared().settings = defaults;
+}
+
+void CReceiptBookDlg::saveAndStartNew()
+{
+    if (!SaveReceipt())
+        return;
+    OnNewReceipt();
+    m_ledger->UpdateLedgerSummary();
+}
+
+void CReceiptBookDlg::OnNewReceipt()
+{
+    m_values.date = QDateTime::currentDateTime();
+    m_values.payer.clear();
+    m_values.items.clear();
+    m_values.amount.clear();
+    m_values.capitals.clear();
+    if (shared().isOrdinaryUser())
+        UnlockReceiptForm();
+    m_values.number = shared().settings.NOSet;
+    setModifyMode(false);
+    showValues();
+}
+
+bool CReceiptBookDlg::ViewRecord()
+{
+    const int row = m_list->firstSelectedRow();
+    if (row < 0) {
+        warn(this, QStringLiteral("请选择需要查看的项!"));
+        return false;
+    }
+    const SortListModel *rows = m_list->listModel();
+    m_currentRecordId = m_ledger->idOf(row);
+    if (shared().isOrdinaryUser())
+        LockReceiptForm();
+    setModifyMode(true);
+    m_values.number = rows->text(row, Ledger::Number);
+    m_values.date = QDateTime(dateOfLedgerText(rows->text(row, Ledger::Date)), QTime(0, 0));
+    m_values.payer = rows->text(row, Ledger::Payer);
+    m_values.items = rows->text(row, Ledger::Items);
+    m_values.payModule = rows->text(row, Ledger::PayModule);
+    const double amount = TextNumber::toDouble(rows->text(row, Ledger::Amount));
+    m_values.amount = QString::asprintf("%.2f", amount);
+    m_values.company = rows->text(row, Ledger::Company);
+    m_values.payee = rows->text(row, Ledger::Payee);
+    m_values.remark = rows->text(row, Ledger::Remark);
+    m_values.capitals = AmountToCapitals(amount);
+    showValues();
+    return true;
+}
+
+void CReceiptBookDlg::NewFromRecord()
+{
+    if (!ViewRecord())
+        return;
+    m_values.number = shared().settings.NOSet;
+    setModifyMode(false);
+    showValues();
+}
+
+void CReceiptBookDlg::OnAmountChanged()
+{
+    readForm();
+    m_values.capitals = AmountToCapitals(TextNumber::toDouble(m_values.amount));
+    showValues();
+}
+
+void CReceiptBookDlg::stepAmount(bool up)
+{
+    readForm();
+    double amount = TextNumber::toDouble(m_values.amount);
+    if (up)
+        amount += 1;
+    else if (amount > 1)
+        amount -= 1;
+    m_values.amount = QString::asprintf("%.2f", amount);
+    showValues();
+    OnAmountChanged();
+}
+
+void CReceiptBookDlg::OnDisplayRangeChanged(int range)
+{
+    shared().settings.displayRange = range;
+    m_ledger->FillLedger(range);
+    SettingsWriter::saveDisplayRange(range);
+}
+
+void CReceiptBookDlg::OnLedgerRightClick(const QPoint &globalPosition)
+{
+    if (shared().isOrdinaryUser())
+        return;
+    QMenu menu(QStringLiteral("右键菜单"), this);
+    menu.setObjectName(QStringLiteral("146"));
+    const struct {
+        const char *id;
+        QString text;
+        std::function<void()> action;
+    } entries[] = {
+        {"32779", QStringLiteral("查看详细记录(&T)"), [this] { ViewRecord(); }},
+        {"32781", QStringLiteral("以此新建记录(&N)"), [this] { NewFromRecord(); }},
+        {"32771", QStringLiteral("删除记录(&D)"), [this] { OnDeleteRecords(); }},
+        {"32783", QStringLiteral("作废/还原(&R)"), [this] { OnVoidRestore(); }},
+        {"32784", QStringLiteral("打印选中记录(&P)"), {}},
+    };
+    for (const auto &entry : entries) {
+        if (!menu.actions().isEmpty())
+            menu.addSeparator();
+        QAction *action = menu.addAction(entry.text);
+        action->setObjectName(QLatin1String(entry.id));
+        if (entry.action)
+            connect(action, &QAction::triggered, this, entry.action);
+    }
+    menu.exec(globalPosition);
+}
+
+void CReceiptBookDlg::OnDeleteRecords()
+{
+    if (shared().isOrdinaryUser())
+        return;
+    const QList<int> selected = m_list->selectedRowIndexes();
+    if (selected.isEmpty()) {
+        warn(this, QStringLiteral("请选择需要删除的项!"));
+        return;
+    }
+    const bool single = selected.size() == 1;
+    if (!confirm(this, single ? QStringLiteral("确定要删除此项交易记录吗?")
+                              : QStringLiteral("确定要删除选中的多条交易记录吗?")))
+        return;
+    const QStringList deleted = m_ledger->deleteRows(selected);
+    if (deleted.isEmpty())
+        return;
+    const int rowCount = m_list->listModel()->rowCount();
+    m_list->selectOnly(single ? std::min(selected.first(), rowCount - 1) : rowCount - 1);
+    m_list->setFocus();
+    if (m_modifyMode && deleted.contains(m_currentRecordId)) {
+        m_values.number = shared().settings.NOSet;
+        m_number->setText(m_values.number);
+        setModifyMode(false);
+    }
+    m_ledger->UpdateLedgerSummary();
+}
+
+void CReceiptBookDlg::OnVoidRestore()
+{
+    if (shared().isOrdinaryUser())
+        return;
+    const int row = m_list->firstSelectedRow();
+    if (row < 0) {
+        warn(this, QStringLiteral("请选择需要作废或还原的项!"));
+        return;
+    }
+    if (m_ledger->toggleVoid(row))
+        m_ledger->UpdateLedgerSummary();
+}
+
+void CReceiptBookDlg::LockReceiptForm()
+{
+    setFormEnabled(false);
+}
+
+void CReceiptBookDlg::UnlockReceiptForm()
+{
+    setFormEnabled(true);
+}
+
+void CReceiptBookDlg::setFormEnabled(bool enabled)
+{
+    for (QWidget *control : {static_cast<QWidget *>(m_payer), static_cast<QWidget *>(m_date),
+                             static_cast<QWidget *>(m_saveButton), static_cast<QWidget *>(m_items),
+                             static_cast<QWidget *>(m_amount), static_cast<QWidget *>(m_payModule),
+                             static_cast<QWidget *>(m_remark), static_cast<QWidget *>(m_company),
+                             static_cast<QWidget *>(m_payee)})
+        control->setEnabled(enabled);
+}
+
+bool CReceiptBookDlg::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget *>(watched)->window() == this) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CReceiptBookDlg::wheelEvent(QWheelEvent *event)
+{
+    const int distance = event->angleDelta().y();
+    if (distance != 0) {
+        if (m_date->isEnabled())
+            m_date->stepBy(distance > 0 ? 1 : -1);
+        if (focusWidget() == m_amount)
+            stepAmount(distance > 0);
+    }
+    QDialog::wheelEvent(event);
 }

@@ -1,13 +1,105 @@
 #pragma once
 
+#include <QDateTime>
 #include <QDialog>
 
-// The main window: the receipt form above the ledger.
+class CAutoCompleteCombo;
+class CSortListCtrl;
+class DialogUnits;
+class Ledger;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+
+// The main window: the receipt form above the ledger. The form is in new-receipt mode, or in
+// modify mode while a receipt opened from the ledger is shown; saving then changes that
+// receipt.
 class CReceiptBookDlg : public QDialog
 {
     Q_OBJECT
 public:
     explicit CReceiptBookDlg(QWidget *parent = nullptr);
+    ~CReceiptBookDlg() override;
 
     static QString titleFor(const QString &userName, const QString &userRight);
+
+    Ledger *ledger() const { return m_ledger; }
+    bool isModifyMode() const { return m_modifyMode; }
+
+    bool SaveReceipt();
+    void OnNewReceipt();
+    bool ViewRecord();
+    void NewFromRecord();
+    void OnAmountChanged();
+    void OnDisplayRangeChanged(int range);
+    void OnLedgerRightClick(const QPoint &globalPosition);
+    void OnDeleteRecords();
+    void OnVoidRestore();
+    void LockReceiptForm();
+    void UnlockReceiptForm();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    // What the form shows, copied from and to its controls.
+    struct FormValues {
+        bool dateSwitch = true;
+        QDateTime date = QDateTime::currentDateTime();
+        QString number;
+        QString payer;
+        QString items;
+        QString amount = QStringLiteral("0.00");
+        QString payModule;
+        QString capitals;
+        QString company;
+        QString payee;
+        QString remark;
+    };
+
+    void createForm(const DialogUnits &units);
+    void createButtons(const DialogUnits &units);
+    void createLedger(const DialogUnits &units);
+    QLabel *addLabel(const QString &text, Qt::Alignment alignment, const QRect &rect);
+    QPushButton *addButton(const char *id, const QString &text, const QRect &rect);
+    CAutoCompleteCombo *addCombo(const char *id, bool sorted, const QRect &rect);
+    void createSaveMenu();
+    void loadOpeningValues();
+    void fillItemCombos();
+
+    void readForm();
+    void showValues();
+    void setModifyMode(bool modify);
+    void setFormEnabled(bool enabled);
+    void saveAndStartNew();
+    void rememberDefaults();
+    void stepAmount(bool up);
+
+    Ledger *m_ledger = nullptr;
+    FormValues m_values;
+    bool m_modifyMode = false;
+    QString m_currentRecordId;
+
+    QCheckBox *m_dateSwitch = nullptr;
+    QDateEdit *m_date = nullptr;
+    QLineEdit *m_number = nullptr;
+    CAutoCompleteCombo *m_payer = nullptr;
+    CAutoCompleteCombo *m_items = nullptr;
+    QLineEdit *m_amount = nullptr;
+    CAutoCompleteCombo *m_payModule = nullptr;
+    QLineEdit *m_capitals = nullptr;
+    CAutoCompleteCombo *m_company = nullptr;
+    CAutoCompleteCombo *m_payee = nullptr;
+    QPlainTextEdit *m_remark = nullptr;
+    QPushButton *m_saveButton = nullptr;
+    QMenu *m_saveMenu = nullptr;
+    QComboBox *m_range = nullptr;
+    CSortListCtrl *m_list = nullptr;
+    QLabel *m_summary = nullptr;
 };

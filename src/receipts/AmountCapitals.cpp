@@ -1,0 +1,71 @@
+#include "AmountCapitals.h"
+
+namespace
+{
+
+const QString Digits = QStringLiteral("零壹贰叁肆伍陆柒捌玖");
+const QString IntegerUnits = QStringLiteral("元拾佰仟万拾佰仟亿拾佰仟");
+
+QString integerUnit(qsizetype position)
+{
+    return position < IntegerUnits.size() ? QString(IntegerUnits[position]) : QString();
+}
+
+QString integerPart(QStringView digits)
+{
+    QString result;
+    bool pendingZero = false;
+    bool pendingGroup = false;
+    for (qsizetype j = 0; j < digits.size(); ++j) {
+        const int digit = digits[digits.size() - 1 - j].unicode() - '0';
+        const qsizetype m = j % 4;
+        if (m == 0 && j > 0)
+            pendingGroup = true;
+        if (digit == 0) {
+            if (m != 0)
+                pendingZero = true;
+            continue;
+        }
+        const QString lower = result;
+        result = Digits[digit];
+        if (j > 0) {
+            result += integerUnit(j);
+            if (m != 0 && pendingGroup)
+                result += integerUnit(j - m);
+            pendingGroup = false;
+        }
+        if (pendingZero) {
+            if (!lower.isEmpty())
+                result += Digits[0];
+            pendingZero = false;
+        }
+        result += lower;
+    }
+    return result;
+}
+
+QString fractionPart(int tenths, int hundredths)
+{
+    if (tenths == 0 && hundredths == 0)
+        return QStringLiteral("整");
+    QString result = Digits[tenths];
+    if (tenths != 0)
+        result += QStringLiteral("角");
+    if (hundredths != 0)
+        result += Digits[hundredths] + QStringLiteral("分");
+    return result;
+}
+
+} // namespace
+
+QString AmountToCapitals(double amount)
+{
+    const bool negative = amount < 0;
+    const QString figures = QString::asprintf("%.2f", negative ? -amount : amount);
+    const qsizetype point = figures.indexOf(QLatin1Char('.'));
+    if (point < 0)
+        return QString(); // not a finite number
+    QString text = integerPart(QStringView(figures).left(point)) + IntegerUnits[0];
+    text += fractionPart(figures[point + 1].unicode() - '0', figures[point + 2].unicode() - '0');
+    return negative ? QStringLiteral("负") + text : text;
+}

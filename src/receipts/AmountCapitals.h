@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// The amount written in Chinese capital numerals, as the receipt's "人民币（大写）" line shows
+// it: 1234.56 gives 壹仟贰佰叁拾肆元伍角陆分. The amount is rounded to two decimals first.
+// From the thirteenth integer digit on, digits are written without units.
+QString AmountToCapitals(double amount);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+
+// The nine texts of a receipt as the form holds them, in ledger column order 1-9.
+struct Receipt {
+    QString number;
+    QString dateTime; // yyyy-mm-dd hh:mm:ss
+    QString payer;
+    QString items;
+    QString payModule;
+    QString amount; // as typed
+    QString company;
+    QString payee;
+    QString remark;
+
+    QStringList texts() const;
+};
+
+namespace ReceiptStatus
+{
+// Stored in standby1.
+inline const QString NormalValue = QStringLiteral("");
+inline const QString VoidedValue = QStringLiteral("0");
+// Shown in the ledger's status column.
+inline const QString NormalText = QStringLiteral("正常");
+inline const QString VoidedText = QStringLiteral("作废");
+} // namespace ReceiptStatus
+
+// The receipt number that follows a saved one: the saved number read as an integer, plus one,
+// with at least seven digits ("0000123" gives "0000124"; "ABC" gives "0000001").
+QString nextReceiptNumber(const QString &savedNumber);
+
+// The stored date of a receipt: the picker's date with the clock's time.
+QString receiptDateTime(const QDate &date, const QTime &time);

@@ -1,0 +1,68 @@
+#include "ReceiptStore.h"
+
+#include "data/StoreConnection.h"
+#include "data/TextNumber.h"
+
+namespace
+{
+
+// Amounts are stored with two decimals, as the form shows them.
+double storedAmount(const QString &amountText)
+{
+    return QString::number(TextNumber::toDouble(amountText), 'f', 2).toDouble();
+}
+
+} // namespace
+
+namespace ReceiptStore
+{
+
+std::optional<qint64> insertReceipt(const Receipt &r)
+{
+    StoreConnection store;
+    if (!store.isOpen())
+        return std::nullopt;
+    if (!store.execute(QStringLiteral("insert into NewReceipt (NO, Ndate, name, Nitems,"
+                                      " payMoudle, money, company, Naccountant, remark, standby1)"
+                                      " values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                       {r.number, r.dateTime, r.payer, r.items, r.payModule, storedAmount(r.amount),
+                        r.company, r.payee, r.remark, ReceiptStatus::NormalValue}))
+        return std::nullopt;
+    return store.lastInsertId();
+}
+
+bool updateReceipt(const QString &id, const Receipt &r)
+{
+    StoreConnection store;
+    return store.isOpen() &&
+           store.execute(QStringLiteral("update NewReceipt set Ndate = ?, name = ?, Nitems = ?,"
+                                        " payMoudle = ?, money = ?, company = ?, Naccountant = ?,"
+                                        " remark = ? where id = ?"),
+                         {r.dateTime, r.payer, r.items, r.payModule, storedAmount(r.amount),
+                          r.company, r.payee, r.remark, TextNumber::toInt(id)});
+}
+
+int deleteReceipts(const QStringList &ids)
+{
+    StoreConnection store;
+    if (!store.isOpen())
+        return 0;
+    int deleted = 0;
+    for (const QString &id : ids) {
+        if (!store.execute(QStringLiteral("delete from NewReceipt where id = ?"),
+                           {TextNumber::toInt(id)}))
+            break;
+        ++deleted;
+    }
+    return deleted;
+}
+
+bool setStatus(const QString &id, const QString &status)
+{
+    StoreConnection store;
+    return store.isOpen() &&
+           store.execute(QStringLiteral("update NewReceipt set standby1 = ? where id = ?"),
+                         {status, TextNumber::toInt(id)});
+}
+
+} // namespace ReceiptStore

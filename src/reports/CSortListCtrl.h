@@ -1,0 +1,34 @@
+#pragma once
+
+#include "SortListModel.h"
+
+#include <QTableView>
+
+// The report list of every table of the program: a click on a column heading sorts by that
+// column, rows alternate their backgrounds and may carry their own text colour. Several rows
+// can be selected with Ctrl and Shift.
+class CSortListCtrl : public QTableView
+{
+    Q_OBJECT
+public:
+    struct Column {
+        QString heading;
+        int width;
+        Qt::Alignment alignment = Qt::AlignLeft;
+    };
+
+    explicit CSortListCtrl(QWidget *parent = nullptr);
+
+    SortListModel *listModel() const { return m_model; }
+    void setColumns(const QList<Column> &columns);
+    void setRowHeight(int pixels);
+
+    // Selected rows, lowest index first.
+    QList<int> selectedRowIndexes() const;
+    int firstSelectedRow() const;
+    // Makes the row the only selected one, the current one, and scrolls it into view.
+    void selectOnly(int row);
+
+private:
+    SortListModel *m_model;
+};

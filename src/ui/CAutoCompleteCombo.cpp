@@ -1,0 +1,61 @@
+#include "CAutoCompleteCombo.h"
+
+#include <QCollator>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <algorithm>
+
+CAutoCompleteCombo::CAutoCompleteCombo(bool sorted, QWidget *parent)
+    : QComboBox(parent), m_sorted(sorted)
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setCompleter(nullptr);
+    lineEdit()->installEventFilter(this);
+    connect(lineEdit(), &QLineEdit::textEdited, this, &CAutoCompleteCombo::complete);
+}
+
+void CAutoCompleteCombo::setItems(QStringList items)
+{
+    if (m_sorted) {
+        QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+        std::stable_sort(items.begin(), items.end(), collator);
+    }
+    const QString text = currentText();
+    clear();
+    addItems(items);
+    setEditText(text);
+}
+
+bool CAutoCompleteCombo::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        m_completing = key != Qt::Key_Backspace && key != Qt::Key_Delete;
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
+void CAutoCompleteCombo::complete(const QString &typed)
+{
+    if (!m_completing || typed.isEmpty())
+        return;
+    QLineEdit *edit = lineEdit();
+    const int found = findText(typed, Qt::MatchStartsWith);
+    if (found < 0)
+        return;
+    const int selectionStart = edit->selectionStart();
+    const int selectionEnd = selectionStart + int(edit->selectedText().size());
+    const int cursor = edit->cursorPosition();
+    const QString entry = itemText(found);
+    setCurrentIndex(found);
+    edit->setText(entry);
+    const bool typingInside =
+        selectionStart >= 0 ? selectionEnd < typed.size() : cursor < typed.size();
+    if (typingInside) {
+        edit->setCursorPosition(cursor);
+        return;
+    }
+    edit->setSelection(int(typed.size()), int(entry.size()) - int(typed.size()));
+}

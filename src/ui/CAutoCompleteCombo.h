@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QComboBox>
+
+// An editable combo box that completes the typed text with the first entry, in list order,
+// that begins with it (ignoring case), and selects the completed tail so that typing on
+// replaces it. A keystroke that deletes (Backspace, Delete) never completes.
+class CAutoCompleteCombo : public QComboBox
+{
+    Q_OBJECT
+public:
+    explicit CAutoCompleteCombo(bool sorted, QWidget *parent = nullptr);
+
+    // Replaces the entries; the edit text stays as it is.
+    void setItems(QStringList items);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void complete(const QString &typed);
+
+    bool m_sorted;
+    bool m_completing = true;
+};

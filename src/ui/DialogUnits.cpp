@@ -1,0 +1,21 @@
+#include "DialogUnits.h"
+
+#include <QFontMetricsF>
+
+DialogUnits::DialogUnits(const QFont &font)
+{
+    const QFontMetricsF metrics(font);
+    const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    m_x = metrics.horizontalAdvance(letters) / letters.size() / 4.0;
+    m_y = metrics.height() / 8.0;
+}
+
+QRect DialogUnits::rect(int left, int top, int width, int height) const
+{
+    return QRect(qRound(left * m_x), qRound(top * m_y), qRound(width * m_x), qRound(height * m_y));
+}
+
+QSize DialogUnits::size(int width, int height) const
+{
+    return QSize(qRound(width * m_x), qRound(height * m_y));
+}

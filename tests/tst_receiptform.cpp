@@ -1,0 +1,707 @@
+#include "TestSupport.h"
+
+#include "app/CReceiptBookApp.h"
+#include "app/SharedValues.h"
+#include "receipts/CReceiptBookDlg.h"
+#include "receipts/Ledger.h"
+#include "reports/CSortListCtrl.h"
+#include "ui/CAutoCompleteCombo.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace
+{
+
+const QString Admin = QStringLiteral("管理员");
+
+template <typename T> T *control(QWidget *window, const char *id)
+{
+    T *found = window->findChild<T *>(QLatin1String(id));
+    if (!found)
+        qFatal("control %s not found", id);
+    return found;
+}
+
+QLineEdit *editOf(QWidget *window, const char *comboId)
+{
+    return control<QComboBox>(window, comboId)->lineEdit();
+}
+
+// Types like a keyboard would, one character at a time (Chinese included).
+void typeInto(QWidget *target, const QString &text)
+{
+    for (QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
+// Clicks button 6 and picks an entry of its menu by its underlined letter.
+void chooseFromSaveMenu(QWidget *window, char letter)
+{
+    QTimer::singleShot(0, [letter] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QCOMPARE(menu->objectName(), "154");
+        QTest::keyClick(menu, letter);
+    });
+    QTest::mouseClick(control<QPushButton>(window, "6"), Qt::LeftButton);
+}
+
+// The events a double-click delivers: press, release, double-click, release.
+void doubleClick(QWidget *target, const QPoint &position)
+{
+    const QPointF local(position);
+    const QPointF global(target->mapToGlobal(position));
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                              QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held =
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, local, global, Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    }
+}
+
+void selectRows(CSortListCtrl *list, const QList<int> &rows)
+{
+    list->clearSelection();
+    for (int row : rows)
+        list->selectionModel()->select(list->model()->index(row, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+QStringList column(CSortListCtrl *list, int c)
+{
+    QStringList texts;
+    for (int row = 0; row < list->listModel()->rowCount(); ++row)
+        texts << list->listModel()->text(row, c);
+    return texts;
+}
+
+} // namespace
+
+class ReceiptFormTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void clerkSavesAReceiptAfterDirectLogin();
+    void numbering_data();
+    void numbering();
+    void zeroAmountIsRefusedAndTheFormKept();
+    void emptyAmountIsStoredAsZero();
+    void modifyKeepsNumberAndStatus();
+    void deleteSelectsTheRowThatFollows();
+    void deleteSeveralRows();
+    void deleteAndVoidNeedASelection();
+    void voidActsOnTheFirstSelectedRowOnly();
+    void coloursFollowTheirRowsAfterADelete();
+    void pendingModifyStaysOnItsReceipt();
+    void deletingTheOpenReceiptLeavesModifyMode();
+    void ordinaryUserIsRestricted();
+    void administratorGetsTheRecordMenu();
+    void newFromRecordCopiesTheRowAsANewReceipt();
+    void enterMovesToTheNextField();
+    void wheelStepsTheAmountAndTheDate();
+    void capitalsFollowTheTypedAmount();
+    void awkwardTextsAreKeptByteIdentical();
+    void lostStoreChangesNothing();
+    void displayRangeIsStored();
+    void itemCombosAreFilledFromTheirLists();
+
+private:
+    CReceiptBookDlg *open(const QString &right = Admin);
+    void typeAndSaveAReceipt(CReceiptBookDlg *window);
+    void addReceipts(int count, const QString &status = "");
+    int storedCount() const;
+
+    std::unique_ptr<ProgramFolderFixture> m_folder;
+    std::unique_ptr<MessageBoxRecorder> m_boxes;
+    std::unique_ptr<CReceiptBookDlg> m_window;
+};
+
+void ReceiptFormTest::init()
+{
+    m_folder = std::make_unique<ProgramFolderFixture>();
+    m_boxes = std::make_unique<MessageBoxRecorder>();
+    m_folder->exec("update USER_SET set companySet = '某某公司', payeeSet = '李四',"
+                   " remarkSet = '备注', payModuleSet = '现金', nameSet = '房租',"
+                   " NOSet = '0000041'");
+}
+
+void ReceiptFormTest::cleanup()
+{
+    m_window.reset();
+    m_boxes.reset();
+    m_folder.reset();
+}
+
+CReceiptBookDlg *ReceiptFormTest::open(const QString &right)
+{
+    shared().userName = QStringLiteral("admin");
+    shared().userRight = right;
+    m_window = std::make_unique<CReceiptBookDlg>();
+    m_window->show();
+    if (!QTest::qWaitForWindowExposed(m_window.get()))
+        qFatal("main window not shown");
+    return m_window.get();
+}
+
+void ReceiptFormTest::addReceipts(int count, const QString &status)
+{
+    for (int i = 0; i < count; ++i)
+        m_folder->exec("insert into NewReceipt (NO, Ndate, name, money, standby1)"
+                       " values (?, '2016-05-20 08:00:00', ?, ?, ?)",
+                       {QString::asprintf("%.7d", i + 1), QStringLiteral("payer %1").arg(i),
+                        (i + 1) * 10.0, status});
+}
+
+int ReceiptFormTest::storedCount() const
+{
+    return m_folder->rows("select count(*) from NewReceipt")[0][0].toInt();
+}
+
+void ReceiptFormTest::typeAndSaveAReceipt(CReceiptBookDlg *window)
+{
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QLineEdit *payer = editOf(window, "1037");
+    QTest::mouseClick(payer, Qt::LeftButton);
+    QVERIFY(payer->hasFocus());
+    typeInto(payer, QStringLiteral("张三"));
+    auto *amount = control<QLineEdit>(window, "1023");
+    amount->selectAll();
+    QTest::keyClicks(amount, "1234.5");
+    QCOMPARE(control<QLineEdit>(window, "1010")->text(), "壹仟贰佰叁拾肆元伍角");
+    chooseFromSaveMenu(window, 's');
+
+    CSortListCtrl *list = control<CSortListCtrl>(window, "1000");
+    QCOMPARE(list->listModel()->rowCount(), 1);
+    QCOMPARE(list->listModel()->text(0, Ledger::Number), "0000041");
+    QCOMPARE(list->listModel()->text(0, Ledger::Payer), "张三");
+    QCOMPARE(list->listModel()->text(0, Ledger::Amount), "1234.5");
+    QCOMPARE(list->listModel()->text(0, Ledger::Status), "正常");
+    QCOMPARE(list->selectedRowIndexes(), QList<int>{0});
+    QCOMPARE(control<QLineEdit>(window, "1027")->text(), "0000042");
+    QCOMPARE(editOf(window, "1037")->text(), "");
+    QCOMPARE(amount->text(), "");
+    QCOMPARE(control<QLineEdit>(window, "1010")->text(), "");
+    QCOMPARE(editOf(window, "1002")->text(), "");
+    QCOMPARE(editOf(window, "1026")->text(), "某某公司");
+    QCOMPARE(editOf(window, "1025")->text(), "李四");
+    QCOMPARE(editOf(window, "1005")->text(), "现金");
+    QCOMPARE(control<QPlainTextEdit>(window, "1007")->toPlainText(), "备注");
+    QCOMPARE(control<QLabel>(window, "1062")->text(),
+             " 统计:  汇总单据: 01张    汇总金额: 1234.50元");
+}
+
+void ReceiptFormTest::clerkSavesAReceiptAfterDirectLogin()
+{
+    m_folder->exec("update USER_SET set userNameSet = 'admin', directLoginSet = '1'");
+    m_folder->exec("insert into \"USER\" (userName, power, code) values ('admin', '管理员', '')");
+    shared().programFolder = QStringLiteral("null");
+    const QString startFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_folder->path()));
+    bool done = false;
+    QTimer::singleShot(0, [this, &done] {
+        auto *window = qobject_cast<CReceiptBookDlg *>(QApplication::activeModalWidget());
+        if (!window)
+            return;
+        typeAndSaveAReceipt(window);
+        done = !QTest::currentTestFailed();
+        window->close();
+    });
+    CReceiptBookApp().InitInstance();
+    QDir::setCurrent(startFolder);
+    QVERIFY(done);
+    const auto stored = m_folder->rows("select NO, name, Nitems, money, company, Naccountant,"
+                                       " payMoudle, remark, standby1, substr(Ndate, 1, 10)"
+                                       " from NewReceipt");
+    QCOMPARE(stored,
+             (QList<QStringList>{{"0000041", "张三", "房租", "1234.5", "某某公司", "李四", "现金",
+                                  "备注", "", QDate::currentDate().toString("yyyy-MM-dd")}}));
+    QCOMPARE(m_folder->rows("select NOSet, nameSet from USER_SET")[0],
+             (QStringList{"0000042", "房租"}));
+}
+
+void ReceiptFormTest::numbering_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("next");
+    QTest::newRow("sequence") << "0000123"
+                              << "0000124";
+    QTest::newRow("not numeric") << "ABC"
+                                 << "0000001";
+    QTest::newRow("more than seven digits") << "123456789"
+                                            << "123456790";
+    QTest::newRow("empty") << ""
+                           << "0000001";
+    QTest::newRow("blanks and digits") << " 99x"
+                                       << "0000100";
+}
+
+void ReceiptFormTest::numbering()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, next);
+    CReceiptBookDlg *window = open();
+    control<QLineEdit>(window, "1027")->setText(typed);
+    control<QLineEdit>(window, "1023")->setText("5");
+    chooseFromSaveMenu(window, 's');
+    QCOMPARE(m_folder->rows("select NO from NewReceipt")[0][0], typed);
+    QCOMPARE(control<QLineEdit>(window, "1027")->text(), next);
+    QCOMPARE(m_folder->rows("select NOSet from USER_SET")[0][0], next);
+}
+
+void ReceiptFormTest::zeroAmountIsRefusedAndTheFormKept()
+{
+    CReceiptBookDlg *window = open();
+    typeInto(editOf(window, "1037"), "王五");
+    QCOMPARE(control<QLineEdit>(window, "1023")->text(), "0.00");
+    chooseFromSaveMenu(window, 's');
+    QCOMPARE(m_boxes->requests().size(), 1);
+    const MessageBoxes::Request &box = m_boxes->requests()[0];
+    QCOMPARE(box.text, "总金额为0.00，无收据内容可保存!");
+    QCOMPARE(box.caption, "注意");
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QCOMPARE(storedCount(), 0);
+    QCOMPARE(editOf(window, "1037")->text(), "王五");
+    QCOMPARE(control<QLineEdit>(window, "1027")->text(), "0000041");
+}
+
+void ReceiptFormTest::emptyAmountIsStoredAsZero()
+{
+    CReceiptBookDlg *window = open();
+    control<QLineEdit>(window, "1023")->clear();
+    chooseFromSaveMenu(window, 's');
+    QCOMPARE(m_folder->rows("select printf('%.2f', money) from NewReceipt")[0][0], "0.00");
+}
+
+void ReceiptFormTest::modifyKeepsNumberAndStatus()
+{
+    addReceipts(3);
+    m_folder->exec("update NewReceipt set standby1 = '0' where id = 2");
+    CReceiptBookDlg *window = open();
+    auto *list = control<CSortListCtrl>(window, "1000");
+    list->selectOnly(1);
+    QVERIFY(window->ViewRecord());
+    QCOMPARE(control<QPushButton>(window, "6")->text(), "修改并打印(&M)");
+    QCOMPARE(control<QLineEdit>(window, "1027")->text(), "0000002");
+    QCOMPARE(control<QLineEdit>(window, "1023")->text(), "20.00");
+    QCOMPARE(control<QLineEdit>(window, "1010")->text(), "贰拾元整");
+    QCOMPARE(control<QDateEdit>(window, "1008")->date(), QDate(2016, 5, 20));
+    QLineEdit *payer = editOf(window, "1037");
+    payer->clear();
+    typeInto(payer, "新单位");
+    control<QLineEdit>(window, "1027")->setText("9999999");
+    editOf(window, "1025")->setText("赵六");
+    list->selectOnly(0); // the form stays on the receipt it shows
+    chooseFromSaveMenu(window, 's');
+
+    QCOMPARE(m_folder->rows("select NO, name, standby1, printf('%.2f', money) from NewReceipt"
+                            " where id = 2")[0],
+             (QStringList{"0000002", "新单位", "0", "20.00"}));
+    QVERIFY(m_folder->rows("select Ndate from NewReceipt where id = 2")[0][0].startsWith(
+        "2016-05-20 "));
+    QCOMPARE(m_folder->rows("select name from NewReceipt where id = 1")[0][0], "payer 0");
+    QCOMPARE(column(list, Ledger::Payer), (QStringList{"payer 0", "新单位", "payer 2"}));
+    QCOMPARE(column(list, Ledger::Number), (QStringList{"0000001", "0000002", "0000003"}));
+    QCOMPARE(column(list, Ledger::Status), (QStringList{"正常", "作废", "正常"}));
+    QCOMPARE(list->selectedRowIndexes(), QList<int>{1});
+    QVERIFY(!window->isModifyMode());
+    QCOMPARE(control<QPushButton>(window, "6")->text(), "打印并保存(&S)");
+    QCOMPARE(control<QLineEdit>(window, "1027")->text(), "0000041");
+    QCOMPARE(m_folder->rows("select NOSet, payeeSet from USER_SET")[0],
+             (QStringList{"0000041", "赵六"}));
+    QCOMPARE(storedCount(), 3);
+}
+
+void ReceiptFormTest::deleteSelectsTheRowThatFollows()
+{
+    addReceipts(5);
+    CReceiptBookDlg *window = open();
+    auto *list = control<CSortListCtrl>(window, "1000");
+
+    list->selectOnly(2);
+    m_boxes->answerNext(QMessageBox::Cancel);
+    window->OnDeleteRecords();
+    QCOMPARE(storedCount(), 5);
+
+    list->selectOnly(2);
+    window->OnDeleteRecords();
+    const MessageBoxes::Request &box = m_boxes->requests().last();
+    QCOMPARE(box.text, "确定要删除此项交易记录吗?");
+    QCOMPARE(box.caption, "确认");
+    QCOMPARE(box.buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    QCOMPARE(column(list, Ledger::Id), (QStringList{"1", "2", "4", "5"}));
+    QCOMPARE(list->selectedRowIndexes(), QList<int>{2});
+    QVERIFY(list->hasFocus());
+
+    list->selectOnly(3);
+    window->OnDeleteRecords();
+    QCOMPARE(column(list, Ledger::Id), (QStringList{"1", "2", "4"}));
+    QCOMPARE(list->selectedRowIndexes(), QList<int>{2});
+    QCOMPARE(m_folder->rows("select id from NewReceipt"),
+             (QList<QStringList>{{"1"}, {"2"}, {"4"}}));
+    QCOMPARE(control<QLabel>(window, "1062")->text(),
+             " 统计:  汇总单据: 03张    汇总金额: 70.00元");
+}
+
+void ReceiptFormTest::deleteSeveralRows()
+{
+    addReceipts(10);
+    CReceiptBookDlg *window = open();
+    auto *list = control<CSortListCtrl>(window, "1000");
+    selectRows(list, {1, 4, 7});
+    window->OnDeleteRecords();
+    QCOMPARE(m_boxes->requests().last().text, "确定要删除选中的多条交易记录吗?");
+    QCOMPARE(storedCount(), 7);
+    QCOMPARE(column(list, Ledger::Id), (QStringList{"1", "3", "4", "6", "7", "9", "10"}));
+    QCOMPARE(list->selectedRowIndexes(), QList<int>{6});
+
+    selectRows(list, {0, 1, 2, 3, 4, 5, 6});
+    window->OnDeleteRecords();
+    QCOMPARE(storedCount(), 0);
+    QCOMPARE(list->selectedRowIndexes(), QList<int>());
+    QCOMPARE(control<QLabel>(window, "1062")->text(), " 统计:  汇总单据: 00张    汇总金额: 0.00元");
+}
+
+void ReceiptFormTest::deleteAndVoidNeedASelection()
+{
+    addReceipts(2);
+    CReceiptBookDlg *window = open();
+    control<CSortListCtrl>(window, "1000")->clearSelection();
+    window->OnDeleteRecords();
+    window->OnVoidRestore();
+    window->NewFromRecord();
+    QCOMPARE(m_boxes->texts(), (QStringList{"请选择需要删除的项!", "请选择需要作废或还原的项!",
+                                            "请选择需要查看的项!"}));
+    for (const MessageBoxes::Request &box : m_boxes->requests())
+        QCOMPARE(box.caption, "注意");
+    QCOMPARE(storedCount(), 2);
+}
+
+void ReceiptFormTest::voidActsOnTheFirstSelectedRowOnly()
+{
+    addReceipts(5);
+    m_folder->exec("update NewReceipt set standby1 = 'x' where id = 5");
+    CReceiptBookDlg *window = open();
+    auto *list = control<CSortListCtrl>(window, "1000");
+    selectRows(list, {1, 4});
+    window->OnVoidRestore();
+    QCOMPARE(m_folder->rows("select id from NewReceipt where standby1 = '0'"),
+             QList<QStringList>{{"2"}});
+    QCOMPARE(list->listModel()->text(1, Ledger::Status), "作废");
+    QCOMPARE(list->listModel()->rowTextColour(1), QColor(255, 0, 0));
+    QCOMPARE(control<QLabel>(window, "1062")->text(),
+             " 统计:  汇总单据: 05张    汇总金额: 130.00元");
+
+    list->selectOnly(1);
+    window->OnVoidRestore();
+    QCOMPARE(m_folder->rows("select standby1 from NewReceipt where id = 2")[0][0], "");
+    QCOMPARE(list->listModel()->text(1, Ledger::Status), "正常");
+    QCOMPARE(list->listModel()->rowTextColour(1), QColor(0, 0, 0));
+
+    // An unknown status shows no status text and is restored to normal.
+    QCOMPARE(list->listModel()->text(4, Ledger::Status), "");
+    list->selectOnly(4);
+    window->OnVoidRestore();
+    QCOMPARE(m_folder->rows("select standby1 from NewReceipt where id = 5")[0][0], "");
+    QCOMPARE(list->listModel()->text(4, Ledger::Status), "正常");
+}
+
+void ReceiptFormTest::coloursFollowTheirRowsAfterADelete()
+{
+    addReceipts(4);
+    m_folder->exec("update NewReceipt set standby1 = '0' where id = 3");
+    CReceiptBookDlg *window = open();
+    auto *list = control<CSortListCtrl>(window, "1000");
+    QCOMPARE(list->listModel()->rowTextColour(2), QColor(255, 0, 0));
+    list->selectOnly(0);
+    window->OnDeleteRecords();
+    QCOMPARE(list->listModel()->rowTextColour(1), QColor(255, 0, 0));
+    QCOMPARE(list->listModel()->rowTextColour(2), QColor(0, 0, 0));
+
+    list->listModel()->sortByColumn(Ledger::Id);
+    list->listModel()->sortByColumn(Ledger::Id); // descending: the voided row moves
+    QCOMPARE(column(list, Ledger::Id), (QStringList{"4", "3", "2"}));
+    QCOMPARE(list->listModel()->rowTextColour(0), QColor(0, 0, 0));
+    QCOMPARE(list->listModel()->rowTextColour(1), QColor(255, 0, 0));
+}
+
+void ReceiptFormTest::pendingModifyStaysOnItsReceipt()
+{
+    addReceipts(4);
+    CReceiptBookDlg *window = open();
+    auto *list = control<CSortListCtrl>(window, "1000");
+    list->selectOnly(2);
+    QVERIFY(window->ViewRecord());
+    list->selectOnly(0);
+    window->OnVoidRestore();
+    list->selectOnly(1);
+    window->OnDeleteRecords();
+    QVERIFY(window->isModifyMode());
+    list->listModel()->sortByColumn(Ledger::Amount);
+    list->listModel()->sortByColumn(Ledger::Amount);
+    editOf(window, "1037")->setText("改过的");
+    chooseFromSaveMenu(window, 's');
+    QCOMPARE(
+        m_folder->rows("select id, name, standby1 from NewReceipt order by id"),
+        (QList<QStringList>{{"1", "payer 0", "0"}, {"3", "改过的", ""}, {"4", "payer 3", ""}}));
+    QCOMPARE(column(list, Ledger::Payer), (QStringList{"payer 3", "改过的", "payer 0"}));
+    QCOMPARE(list->selectedRowIndexes(), QList<int>{1});
+}
+
+void ReceiptFormTest::deletingTheOpenReceiptLeavesModifyMode()
+{
+    addReceipts(3);
+    CReceiptBookDlg *window = open();
+    auto *list = control<CSortListCtrl>(window, "1000");
+    list->selectOnly(1);
+    QVERIFY(window->ViewRecord());
+    window->OnDeleteRecords();
+    QVERIFY(!window->isModifyMode());
+    QCOMPARE(control<QPushButton>(window, "6")->text(), "打印并保存(&S)");
+    QCOMPARE(control<QLineEdit>(window, "1027")->text(), "0000041");
+    chooseFromSaveMenu(window, 's');
+    QCOMPARE(m_folder->rows("select id, NO, name from NewReceipt where id > 3"),
+             (QList<QStringList>{{"4", "0000041", "payer 1"}}));
+}
+
+void ReceiptFormTest::ordinaryUserIsRestricted()
+{
+    addReceipts(2);
+    CReceiptBookDlg *window = open(QStringLiteral("普通用户"));
+    QVERIFY(control<QLineEdit>(window, "1027")->isReadOnly());
+    QVERIFY(window->windowTitle().endsWith("用户名：admin（普通用户）"));
+    auto *list = control<CSortListCtrl>(window, "1000");
+
+    bool menuShown = false;
+    QTimer::singleShot(0, [&menuShown] {
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            menuShown = true;
+            popup->close();
+        }
+    });
+    window->OnLedgerRightClick(list->viewport()->mapToGlobal(QPoint(5, 5)));
+    QVERIFY(!menuShown);
+
+    selectRows(list, {0, 1});
+    window->OnDeleteRecords();
+    window->OnVoidRestore();
+    QCOMPARE(storedCount(), 2);
+    QCOMPARE(m_folder->rows("select count(*) from NewReceipt where standby1 = '0'")[0][0], "0");
+    QVERIFY(m_boxes->requests().isEmpty());
+
+    const QRect firstRow = list->visualRect(list->model()->index(0, 1));
+    doubleClick(list->viewport(), firstRow.center());
+    QVERIFY(window->isModifyMode());
+    for (const char *id : {"1037", "1008", "6", "1002", "1023", "1005", "1007", "1026", "1025"})
+        QVERIFY2(!control<QWidget>(window, id)->isEnabled(), id);
+    QVERIFY(!window->SaveReceipt());
+    QTest::mouseClick(control<QPushButton>(window, "5"), Qt::LeftButton);
+    for (const char *id : {"1037", "1008", "6", "1002", "1023", "1005", "1007", "1026", "1025"})
+        QVERIFY2(control<QWidget>(window, id)->isEnabled(), id);
+    QVERIFY(!window->isModifyMode());
+}
+
+void ReceiptFormTest::administratorGetsTheRecordMenu()
+{
+    addReceipts(1);
+    CReceiptBookDlg *window = open();
+    QStringList entries;
+    QString title;
+    QTimer::singleShot(0, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        title = menu->title();
+        for (QAction *action : menu->actions()) {
+            if (!action->isSeparator())
+                entries << action->objectName() + QLatin1Char(' ') + action->text();
+        }
+        menu->close();
+    });
+    window->OnLedgerRightClick(QPoint(100, 100));
+    QCOMPARE(title, "右键菜单");
+    QCOMPARE(entries,
+             (QStringList{"32779 查看详细记录(&T)", "32781 以此新建记录(&N)", "32771 删除记录(&D)",
+                          "32783 作废/还原(&R)", "32784 打印选中记录(&P)"}));
+}
+
+void ReceiptFormTest::newFromRecordCopiesTheRowAsANewReceipt()
+{
+    addReceipts(2);
+    CReceiptBookDlg *window = open();
+    control<CSortListCtrl>(window, "1000")->selectOnly(1);
+    window->NewFromRecord();
+    QVERIFY(!window->isModifyMode());
+    QCOMPARE(control<QLineEdit>(window, "1027")->text(), "0000041");
+    QCOMPARE(editOf(window, "1037")->text(), "payer 1");
+    QCOMPARE(control<QDateEdit>(window, "1008")->date(), QDate(2016, 5, 20));
+    chooseFromSaveMenu(window, 's');
+    QCOMPARE(
+        m_folder->rows("select NO, name, printf('%.2f', money) from NewReceipt where id = 3")[0],
+        (QStringList{"0000041", "payer 1", "20.00"}));
+}
+
+void ReceiptFormTest::enterMovesToTheNextField()
+{
+    CReceiptBookDlg *window = open();
+    QLineEdit *payer = editOf(window, "1037");
+    payer->setFocus();
+    QTest::keyClick(payer, Qt::Key_Return);
+    QVERIFY(control<QComboBox>(window, "1002")->hasFocus());
+    auto *remark = control<QPlainTextEdit>(window, "1007");
+    remark->setFocus();
+    QTest::keyClick(remark, Qt::Key_Enter);
+    QCOMPARE(remark->toPlainText(), "备注");
+    QVERIFY(!remark->hasFocus());
+    QVERIFY(window->isVisible());
+    QTest::keyClick(control<QLineEdit>(window, "1023"), Qt::Key_Escape);
+    QVERIFY(!window->isVisible());
+}
+
+void ReceiptFormTest::wheelStepsTheAmountAndTheDate()
+{
+    CReceiptBookDlg *window = open();
+    auto *amount = control<QLineEdit>(window, "1023");
+    auto *date = control<QDateEdit>(window, "1008");
+    amount->setFocus();
+    const QDate before = date->date();
+    const auto wheel = [window](int distance) {
+        const QPoint inside(5, 5);
+        QWheelEvent event(inside, window->mapToGlobal(inside), {}, {0, distance}, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(window, &event);
+    };
+    for (int i = 0; i < 3; ++i)
+        wheel(120);
+    QCOMPARE(amount->text(), "3.00");
+    QCOMPARE(control<QLineEdit>(window, "1010")->text(), "叁元整");
+    QCOMPARE(date->date(), before.addDays(3));
+    amount->setText("1.50");
+    wheel(-120);
+    QCOMPARE(amount->text(), "0.50");
+    wheel(-120);
+    QCOMPARE(amount->text(), "0.50");
+    QCOMPARE(date->date(), before.addDays(1));
+
+    control<QLineEdit>(window, "1027")->setFocus();
+    wheel(120);
+    QCOMPARE(amount->text(), "0.50");
+    control<QCheckBox>(window, "1057")->click();
+    QVERIFY(!date->isEnabled());
+    wheel(120);
+    QCOMPARE(date->date(), before.addDays(2));
+}
+
+void ReceiptFormTest::capitalsFollowTheTypedAmount()
+{
+    CReceiptBookDlg *window = open();
+    auto *amount = control<QLineEdit>(window, "1023");
+    auto *capitals = control<QLineEdit>(window, "1010");
+    amount->selectAll();
+    QTest::keyClicks(amount, "1234.5");
+    QCOMPARE(capitals->text(), "壹仟贰佰叁拾肆元伍角");
+    amount->selectAll();
+    QTest::keyClick(amount, Qt::Key_Backspace);
+    QCOMPARE(capitals->text(), "元整");
+    QTest::keyClicks(amount, "abc");
+    QCOMPARE(capitals->text(), "元整");
+}
+
+void ReceiptFormTest::awkwardTextsAreKeptByteIdentical()
+{
+    const QString awkward =
+        QStringLiteral("O'Brien \"报销\" 100%% \\ '); drop table NewReceipt; --") +
+        QString(300, QChar(u'长'));
+    CReceiptBookDlg *window = open();
+    for (const char *id : {"1037", "1002", "1005", "1026", "1025"})
+        editOf(window, id)->setText(awkward);
+    control<QPlainTextEdit>(window, "1007")->setPlainText(awkward);
+    control<QLineEdit>(window, "1027")->setText(awkward);
+    control<QLineEdit>(window, "1023")->setText("12");
+    chooseFromSaveMenu(window, 's');
+    const QStringList stored = m_folder->rows("select NO, name, Nitems, payMoudle, company,"
+                                              " Naccountant, remark from NewReceipt")[0];
+    for (const QString &text : stored)
+        QCOMPARE(text.toUtf8(), awkward.toUtf8());
+    auto *list = control<CSortListCtrl>(window, "1000");
+    for (int c : {int(Ledger::Number), int(Ledger::Payer), int(Ledger::Remark)})
+        QCOMPARE(list->listModel()->text(0, c), awkward);
+    QCOMPARE(m_folder->rows("select companySet, remarkSet from USER_SET")[0],
+             (QStringList{awkward, awkward}));
+}
+
+void ReceiptFormTest::lostStoreChangesNothing()
+{
+    addReceipts(2);
+    CReceiptBookDlg *window = open();
+    QVERIFY(QFile::remove(m_folder->storePath()));
+    editOf(window, "1037")->setText("张三");
+    control<QLineEdit>(window, "1023")->setText("9");
+    chooseFromSaveMenu(window, 's');
+    auto *list = control<CSortListCtrl>(window, "1000");
+    list->selectOnly(0);
+    window->OnDeleteRecords();
+    window->OnVoidRestore();
+    QCOMPARE(m_boxes->texts(),
+             (QStringList{CannotOpen, "确定要删除此项交易记录吗?", CannotOpen, CannotOpen}));
+    QCOMPARE(list->listModel()->rowCount(), 2);
+    QCOMPARE(list->listModel()->text(0, Ledger::Status), "正常");
+    QCOMPARE(editOf(window, "1037")->text(), "张三");
+    QCOMPARE(control<QLineEdit>(window, "1027")->text(), "0000041");
+    QVERIFY(!QFile::exists(m_folder->storePath()));
+}
+
+void ReceiptFormTest::displayRangeIsStored()
+{
+    m_folder->exec("insert into table2 values ('1', '1', '0', '0', '9', '0', '0')");
+    m_folder->exec("insert into NewReceipt (NO, Ndate, money, standby1) values"
+                   " ('1', '2000-01-01 00:00:00', 1, ''), ('2', ?, 2, '')",
+                   {QDate::currentDate().toString("yyyy-MM-dd 12:00:00")});
+    CReceiptBookDlg *window = open();
+    auto *range = control<QComboBox>(window, "1015");
+    QCOMPARE(range->currentText(), "所有记录");
+    auto *list = control<CSortListCtrl>(window, "1000");
+    QCOMPARE(list->listModel()->rowCount(), 2);
+    range->setCurrentIndex(Ledger::Today);
+    emit range->activated(Ledger::Today);
+    QCOMPARE(column(list, Ledger::Number), QStringList{"2"});
+    QCOMPARE(m_folder->rows("select row5 from table2")[0][0], "4");
+    QCOMPARE(control<QLabel>(window, "1062")->text(), " 统计:  汇总单据: 01张    汇总金额: 2.00元");
+}
+
+void ReceiptFormTest::itemCombosAreFilledFromTheirLists()
+{
+    m_folder->exec("insert into PAY_MODULE_ITEMS values ('转账'), ('现金'), ('支票')");
+    m_folder->exec("insert into RECEIVE_ITEMS values ('张三'), ('阿强'), ('李四')");
+    CReceiptBookDlg *window = open();
+    const auto items = [window](const char *id) {
+        auto *combo = control<QComboBox>(window, id);
+        QStringList texts;
+        for (int i = 0; i < combo->count(); ++i)
+            texts << combo->itemText(i);
+        return texts;
+    };
+    QCOMPARE(items("1005"), (QStringList{"转账", "现金", "支票"}));
+    QCOMPARE(items("1037"), (QStringList{"阿强", "李四", "张三"}));
+    QCOMPARE(items("1002"), QStringList());
+    QCOMPARE(editOf(window, "1005")->text(), "现金");
+    QCOMPARE(editOf(window, "1037")->text(), "");
+}
+
+QTEST_MAIN(ReceiptFormTest)
+#include "tst_receiptform.moc"

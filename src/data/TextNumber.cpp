@@ -1,7 +1,9 @@
 #include "TextNumber.h"
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
+#include <string>
 
 namespace
 {
@@ -71,12 +73,13 @@ double toDouble(QStringView text)
     }
     if (integerDigits + fractionDigits == 0)
         return 0.0;
-    QByteArray digits = text.mid(start.position, end - start.position).toLatin1();
-    if (digits.startsWith('.'))
-        digits.prepend('0');
-    if (digits.endsWith('.'))
-        digits.chop(1);
-    const double value = digits.toDouble();
+    // Digits and one point, copied for the locale-independent reader.
+    std::string digits;
+    digits.reserve(size_t(end - start.position) + 1);
+    for (qsizetype i = start.position; i < end; ++i)
+        digits.push_back(char(text[i].unicode()));
+    double value = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed);
     return start.negative ? -value : value;
 }
 

@@ -131,10 +131,12 @@ void Ledger::UpdateLedgerSummary()
 
 void Ledger::RefreshStatusColours()
 {
-    for (int row = m_rows->rowCount() - 1; row >= 0; --row) {
-        const bool voided = m_rows->text(row, Status) == ReceiptStatus::VoidedText;
-        m_rows->setRowTextColour(row, voided ? VoidedColour : NormalColour);
+    std::vector<QColor> colours(size_t(m_rows->rowCount()));
+    for (size_t row = 0; row < colours.size(); ++row) {
+        const bool voided = m_rows->text(int(row), Status) == ReceiptStatus::VoidedText;
+        colours[row] = voided ? VoidedColour : NormalColour;
     }
+    m_rows->setRowTextColours(colours);
 }
 
 int Ledger::appendReceipt(qint64 id, const Receipt &receipt)

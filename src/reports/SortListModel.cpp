@@ -163,6 +163,17 @@ void SortListModel::setRowTextColour(int row, const QColor &colour)
         emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::ForegroundRole});
 }
 
+void SortListModel::setRowTextColours(const std::vector<QColor> &colours)
+{
+    if (m_textColours.size() < colours.size())
+        m_textColours.resize(colours.size(), 0);
+    std::transform(colours.begin(), colours.end(), m_textColours.begin(),
+                   [](const QColor &colour) { return colour.rgba(); });
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                         {Qt::ForegroundRole});
+}
+
 QColor SortListModel::rowTextColour(int row) const
 {
     if (size_t(row) >= m_textColours.size() || qAlpha(m_textColours[row]) == 0)

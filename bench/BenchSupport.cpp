@@ -1,0 +1,73 @@
+#include "BenchSupport.h"
+
+#include "app/SharedValues.h"
+#include "data/DataSource.h"
+#include "data/StoreSchema.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+namespace
+{
+
+void fill(const QString &path, int receipts)
+{
+    const QString name = QStringLiteral("generator");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.open();
+        db.transaction();
+        QSqlQuery insert(db);
+        insert.prepare(QStringLiteral(
+            "insert into NewReceipt (NO, Ndate, name, Nitems, payMoudle, money, company,"
+            " Naccountant, remark, standby1) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        const QStringList payers = {"张三", "李四", "王五", "某某科技有限公司", "赵六"};
+        const QStringList items = {"房租", "水电费", "物业管理费", "押金", "培训费"};
+        QRandomGenerator random(42);
+        for (int i = 0; i < receipts; ++i) {
+            const int day = i % 3650;
+            const QString date =
+                QDate(2016, 1, 1).addDays(day).toString("yyyy-MM-dd") + QStringLiteral(" 09:30:00");
+            insert.addBindValue(QString::asprintf("%.7d", i + 1));
+            insert.addBindValue(date);
+            insert.addBindValue(payers[random.bounded(payers.size())]);
+            insert.addBindValue(items[random.bounded(items.size())]);
+            insert.addBindValue(QStringLiteral("现金"));
+            insert.addBindValue(random.bounded(100000) / 100.0);
+            insert.addBindValue(QStringLiteral("某某物业公司"));
+            insert.addBindValue(QStringLiteral("出纳"));
+            insert.addBindValue(i % 7 == 0 ? QStringLiteral("备注") : QString(""));
+            insert.addBindValue(i % 50 == 0 ? QStringLiteral("0") : QString(""));
+            insert.exec();
+        }
+        db.commit();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+} // namespace
+
+GeneratedStore::GeneratedStore(int receipts)
+{
+    shared().programFolder = m_dir.path();
+    DataSource::RegisterDataSource(m_dir.path());
+    const QString store = DataSource::databasePath(m_dir.path());
+    StoreSchema::createStoreIfMissing(store);
+    fill(store, receipts);
+}
+
+double residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+// A program folder with a store of generated receipts, for measuring.
+class GeneratedStore
+{
+public:
+    explicit GeneratedStore(int receipts);
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Resident memory of this process, in megabytes.
+double residentMegabytes();
+
+template <typename Work> double millisecondsOf(Work work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// The fastest of several runs, which is the least disturbed by the rest of the machine.
+template <typename Work> double fastestOf(int runs, Work work)
+{
+    double fastest = millisecondsOf(work);
+    for (int i = 1; i < runs; ++i)
+        fastest = std::min(fastest, millisecondsOf(work));
+    return fastest;
+}

@@ -13,6 +13,8 @@ struct SharedValues {
     QString userRight;
     PrintFonts printFonts;
     StoredSettings settings;
+    // Width factor of the receipt frame, from the resolution of the printer last prepared.
+    double lineWidthFactor = 1.0;
 
     bool isOrdinaryUser() const;
     void reset();

@@ -8,7 +8,7 @@
 // be opened, a statement the store rejects). The program shows them in message boxes; tests
 // record them.
 struct Notice {
-    enum class Icon { Information, Warning, Critical };
+    enum class Icon { None, Information, Warning, Critical };
     QString text;
     QString caption; // empty: the program name
     Icon icon = Icon::Information;

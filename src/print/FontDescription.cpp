@@ -91,6 +91,22 @@ QFont FontDescription::toFont() const
     return font;
 }
 
+FontDescription FontDescription::withFont(const QFont &font, int screenDotsPerInch) const
+{
+    FontDescription d = *this;
+    d.faceName = font.family();
+    if (font.pixelSize() > 0)
+        d.height = -font.pixelSize();
+    else
+        d.height = -qRound(font.pointSizeF() * screenDotsPerInch / 72.0);
+    d.width = 0;
+    d.weight = font.weight();
+    d.italic = font.italic() ? 1 : 0;
+    d.underline = font.underline() ? 1 : 0;
+    d.strikeOut = font.strikeOut() ? 1 : 0;
+    return d;
+}
+
 bool FontDescription::operator==(const FontDescription &o) const
 {
     return toLine() == o.toLine();

@@ -31,6 +31,9 @@ struct FontDescription {
     QString toLine() const;
 
     QFont toFont() const;
+    // The description of a chosen font, its height in pixels of a screen of the given
+    // resolution; the fields a QFont has no use for stay as they are.
+    FontDescription withFont(const QFont &font, int screenDotsPerInch) const;
 
     bool operator==(const FontDescription &other) const;
 };

@@ -5,11 +5,15 @@
 #include "ReceiptStore.h"
 #include "app/SharedValues.h"
 #include "data/TextNumber.h"
+#include "print/CMainFrame.h"
+#include "print/ReceiptPrinter.h"
+
 #include "reports/CSortListCtrl.h"
 #include "settings/ItemTables.h"
 #include "ui/CAutoCompleteCombo.h"
 #include "ui/DialogUnits.h"
 #include "ui/MessageBoxes.h"
+#include <QPrinter>
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -174,7 +178,9 @@ void CReceiptBookDlg::createButtons(const DialogUnits &u)
     addButton("9", QStringLiteral("设置(&I)"), u.rect(410, 40, 55, 17));
     QPushButton *newButton = addButton("5", QStringLiteral("新建(&N)"), u.rect(410, 71, 55, 17));
     connect(newButton, &QPushButton::clicked, this, &CReceiptBookDlg::OnNewReceipt);
-    addButton("1065", QStringLiteral("打印预览(&P)"), u.rect(410, 102, 55, 17));
+    QPushButton *preview =
+        addButton("1065", QStringLiteral("打印预览(&P)"), u.rect(410, 102, 55, 17));
+    connect(preview, &QPushButton::clicked, this, &CReceiptBookDlg::OpenPrintPreview);
     m_saveButton = addButton("6", NewCaption, u.rect(410, 133, 55, 17));
     connect(m_saveButton, &QPushButton::clicked, this, [this] {
         m_saveMenu->exec(m_saveButton->mapToGlobal(m_saveButton->rect().bottomLeft()));
@@ -235,13 +241,15 @@ void CReceiptBookDlg::createSaveMenu()
     m_saveMenu->setObjectName(QStringLiteral("154"));
     QAction *printAndSave = m_saveMenu->addAction(QStringLiteral("打印/保存(&M)"));
     printAndSave->setObjectName(QStringLiteral("32775"));
-    connect(printAndSave, &QAction::triggered, this, &CReceiptBookDlg::saveAndStartNew);
+    connect(printAndSave, &QAction::triggered, this, [this] { saveAndStartNew(true); });
     m_saveMenu->addSeparator();
-    m_saveMenu->addAction(QStringLiteral("打印(&P)"))->setObjectName(QStringLiteral("32782"));
+    QAction *print = m_saveMenu->addAction(QStringLiteral("打印(&P)"));
+    print->setObjectName(QStringLiteral("32782"));
+    connect(print, &QAction::triggered, this, &CReceiptBookDlg::printForm);
     m_saveMenu->addSeparator();
     QAction *save = m_saveMenu->addAction(QStringLiteral("保存(&S)"));
     save->setObjectName(QStringLiteral("32774"));
-    connect(save, &QAction::triggered, this, &CReceiptBookDlg::saveAndStartNew);
+    connect(save, &QAction::triggered, this, [this] { saveAndStartNew(false); });
 }
 
 void CReceiptBookDlg::loadOpeningValues()
@@ -366,10 +374,12 @@ void CReceiptBookDlg::rememberDefaults()
         shared().settings = defaults;
 }
 
-void CReceiptBookDlg::saveAndStartNew()
+void CReceiptBookDlg::saveAndStartNew(bool print)
 {
     if (!SaveReceipt())
         return;
+    if (print)
+        printForm();
     OnNewReceipt();
     m_ledger->UpdateLedgerSummary();
 }
@@ -466,15 +476,14 @@ void CReceiptBookDlg::OnLedgerRightClick(const QPoint &globalPosition)
         {"32781", QStringLiteral("以此新建记录(&N)"), [this] { NewFromRecord(); }},
         {"32771", QStringLiteral("删除记录(&D)"), [this] { OnDeleteRecords(); }},
         {"32783", QStringLiteral("作废/还原(&R)"), [this] { OnVoidRestore(); }},
-        {"32784", QStringLiteral("打印选中记录(&P)"), {}},
+        {"32784", QStringLiteral("打印选中记录(&P)"), [this] { PrintSelectedRecords(); }},
     };
     for (const auto &entry : entries) {
         if (!menu.actions().isEmpty())
             menu.addSeparator();
         QAction *action = menu.addAction(entry.text);
         action->setObjectName(QLatin1String(entry.id));
-        if (entry.action)
-            connect(action, &QAction::triggered, this, entry.action);
+        connect(action, &QAction::triggered, this, entry.action);
     }
     menu.exec(globalPosition);
 }
@@ -517,6 +526,64 @@ void CReceiptBookDlg::OnVoidRestore()
     }
     if (m_ledger->toggleVoid(row))
         m_ledger->UpdateLedgerSummary();
+}
+
+PrintTexts CReceiptBookDlg::FillPrintTextsFromForm()
+{
+    readForm();
+    PrintTexts texts;
+    texts.date = PrintTexts::formatDate(m_values.date.date());
+    texts.number = m_values.number;
+    texts.payer = m_values.payer;
+    texts.item = m_values.items;
+    texts.method = m_values.payModule;
+    texts.capitals = m_values.capitals;
+    texts.amount = m_values.amount;
+    texts.unit = m_values.company;
+    texts.payee = m_values.payee;
+    texts.remark = m_values.remark;
+    return texts;
+}
+
+void CReceiptBookDlg::printForm()
+{
+    const PrintTexts texts = FillPrintTextsFromForm();
+    ReceiptPrinter::PrintReceipt(texts, m_values.dateSwitch);
+}
+
+void CReceiptBookDlg::PrintSelectedRecords()
+{
+    if (shared().isOrdinaryUser())
+        return;
+    const QList<int> selected = m_list->selectedRowIndexes();
+    const SortListModel *rows = m_list->listModel();
+    for (auto row = selected.crbegin(); row != selected.crend(); ++row) {
+        QStringList columns;
+        for (int column = 0; column < Ledger::ColumnCount; ++column)
+            columns << rows->text(*row, column);
+        ReceiptPrinter::PrintReceipt(PrintTexts::fromLedgerRow(columns), m_values.dateSwitch);
+    }
+}
+
+void CReceiptBookDlg::OpenPrintPreview()
+{
+    std::unique_ptr<QPrinter> printer = ReceiptPrinter::AcquirePrinterSettings();
+    if (!printer) {
+        MessageBoxes::ask(this, {QStringLiteral("GetPrinterDevice called failed\n"), QString(),
+                                 QMessageBox::NoIcon});
+        MessageBoxes::ask(this, {ReceiptPrinter::NoPrinterMessage, QString(), QMessageBox::NoIcon});
+        return;
+    }
+    ReceiptPrinter::PreparePrinterPaper(*printer);
+    auto *frame = new CMainFrame(
+        std::move(printer),
+        [this](QPrinter &target) {
+            const PrintTexts texts = FillPrintTextsFromForm();
+            ReceiptPrinter::renderReceipt(target, texts, m_values.dateSwitch);
+        },
+        this);
+    frame->showMaximized();
+    hide();
 }
 
 void CReceiptBookDlg::LockReceiptForm()

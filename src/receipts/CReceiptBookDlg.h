@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QDialog>
 
+#include "print/PrintTexts.h"
+
 class CAutoCompleteCombo;
 class CSortListCtrl;
 class DialogUnits;
@@ -42,6 +44,9 @@ public:
     void OnVoidRestore();
     void LockReceiptForm();
     void UnlockReceiptForm();
+    PrintTexts FillPrintTextsFromForm();
+    void PrintSelectedRecords();
+    void OpenPrintPreview();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -77,7 +82,8 @@ private:
     void showValues();
     void setModifyMode(bool modify);
     void setFormEnabled(bool enabled);
-    void saveAndStartNew();
+    void saveAndStartNew(bool print);
+    void printForm();
     void rememberDefaults();
     void stepAmount(bool up);
 

@@ -24,9 +24,11 @@ QMessageBox::Icon iconOf(Notice::Icon icon)
     case Notice::Icon::Critical:
         return QMessageBox::Critical;
     case Notice::Icon::Information:
+        return QMessageBox::Information;
+    case Notice::Icon::None:
         break;
     }
-    return QMessageBox::Information;
+    return QMessageBox::NoIcon;
 }
 
 } // namespace

@@ -1,0 +1,68 @@
+#include "CMainFrame.h"
+
+#include "ui/MessageBoxes.h"
+
+#include <QAction>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QToolBar>
+
+CMainFrame::CMainFrame(std::unique_ptr<QPrinter> printer, PreviewDrawCallback draw,
+                       QWidget *parentWindow)
+    : m_printer(std::move(printer)), m_draw(std::move(draw)), m_parentWindow(parentWindow),
+      m_preview(new QPrintPreviewWidget(m_printer.get(), this))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(titleFor(parentWindow->windowTitle()));
+    setWindowIcon(parentWindow->windowIcon());
+    setCentralWidget(m_preview);
+    connect(m_preview, &QPrintPreviewWidget::paintRequested, this,
+            [this](QPrinter *target) { m_draw(*target); });
+    addToolBarActions();
+    setGeometry(200, 200, 300, 300);
+}
+
+CMainFrame::~CMainFrame()
+{
+    m_parentWindow->show();
+}
+
+QString CMainFrame::titleFor(const QString &parentTitle)
+{
+    return parentTitle.isEmpty() ? QStringLiteral("打印预览")
+                                 : parentTitle + QStringLiteral(" (预览)");
+}
+
+void CMainFrame::addToolBarActions()
+{
+    QToolBar *bar = addToolBar(QStringLiteral("预览"));
+    bar->setMovable(false);
+    const auto add = [this, bar](const char *id, const QString &text, auto slot) {
+        QAction *action = bar->addAction(text);
+        action->setObjectName(QLatin1String(id));
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    add("print", QStringLiteral("打印(&P)..."), &CMainFrame::refusePrinting);
+    bar->addSeparator();
+    add("previousPage", QStringLiteral("上一页(&V)"),
+        [this] { m_preview->setCurrentPage(m_preview->currentPage() - 1); });
+    add("nextPage", QStringLiteral("下一页(&N)"),
+        [this] { m_preview->setCurrentPage(m_preview->currentPage() + 1); });
+    add("twoPages", QStringLiteral("两页(&T)"),
+        [this] { m_preview->setViewMode(QPrintPreviewWidget::FacingPagesView); });
+    add("onePage", QStringLiteral("一页(&O)"),
+        [this] { m_preview->setViewMode(QPrintPreviewWidget::SinglePageView); });
+    add("zoomIn", QStringLiteral("放大(&I)"), [this] { m_preview->zoomIn(); });
+    add("zoomOut", QStringLiteral("缩小(&M)"), [this] { m_preview->zoomOut(); });
+    add("fitPage", QStringLiteral("整页(&F)"), [this] { m_preview->fitInView(); });
+    bar->addSeparator();
+    add("close", QStringLiteral("关闭(&C)"), &QWidget::close);
+}
+
+void CMainFrame::refusePrinting()
+{
+    MessageBoxes::ask(this, {QStringLiteral("请使用主窗口上的“打印并保存”按钮进行打印！"),
+                             QStringLiteral("提示"), QMessageBox::Information});
+    close();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+
+class QPrinter;
+class QPrintPreviewWidget;
+
+// The print preview: the receipt of the form exactly as it would print on the prepared printer.
+// The window that opens it is hidden while the preview is open and shown again when it closes.
+// Printing from here is not possible; the preview says so and closes.
+class CMainFrame : public QMainWindow
+{
+    Q_OBJECT
+public:
+    using PreviewDrawCallback = std::function<void(QPrinter &printer)>;
+
+    CMainFrame(std::unique_ptr<QPrinter> printer, PreviewDrawCallback draw, QWidget *parentWindow);
+    ~CMainFrame() override;
+
+    QPrintPreviewWidget *preview() const { return m_preview; }
+
+    static QString titleFor(const QString &parentTitle);
+
+private:
+    void addToolBarActions();
+    void refusePrinting();
+
+    std::unique_ptr<QPrinter> m_printer;
+    PreviewDrawCallback m_draw;
+    QWidget *m_parentWindow;
+    QPrintPreviewWidget *m_preview;
+};

@@ -1,0 +1,45 @@
+#include "CPaperSizeDlg.h"
+
+#include "app/SharedValues.h"
+#include "data/StoredSettings.h"
+#include "data/TextNumber.h"
+#include "ui/Controls.h"
+#include "ui/MessageBoxes.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+CPaperSizeDlg::CPaperSizeDlg(QWidget *parent)
+    : QDialog(parent),
+      m_width(numbered(new QLineEdit(QString::asprintf("%d", shared().settings.paperXSet), this),
+                       "1037")),
+      m_height(numbered(new QLineEdit(QString::asprintf("%d", shared().settings.paperYSet), this),
+                        "1038"))
+{
+    setWindowTitle(QStringLiteral("自定义纸张大小"));
+    auto *saveButton = numbered(new QPushButton(QStringLiteral("保存(&S)"), this), "1");
+    auto *quit = numbered(new QPushButton(QStringLiteral("退出(&X)"), this), "2");
+    connect(saveButton, &QPushButton::clicked, this, &CPaperSizeDlg::save);
+    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
+    auto *layout = new QGridLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("宽度(W)："), this), 0, 0);
+    layout->addWidget(m_width, 0, 1);
+    layout->addWidget(new QLabel(QStringLiteral("(mm)"), this), 0, 2);
+    layout->addWidget(new QLabel(QStringLiteral("高度(H)："), this), 1, 0);
+    layout->addWidget(m_height, 1, 1);
+    layout->addWidget(new QLabel(QStringLiteral("(mm)"), this), 1, 2);
+    layout->addWidget(saveButton, 2, 1);
+    layout->addWidget(quit, 2, 2);
+}
+
+void CPaperSizeDlg::save()
+{
+    if (!SettingsWriter::saveCustomPaper(m_width->text(), m_height->text()))
+        return;
+    shared().settings.paperXSet = TextNumber::toInt(m_width->text());
+    shared().settings.paperYSet = TextNumber::toInt(m_height->text());
+    MessageBoxes::ask(
+        this, {QStringLiteral("保存成功！"), QStringLiteral("恭喜"), QMessageBox::Information});
+}

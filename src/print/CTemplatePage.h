@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+
+// The print settings page: receipt title, overprint mode, print offsets and paper margins, and
+// the way to the fonts, seal, paper size and printer dialogs.
+class CTemplatePage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CTemplatePage(QWidget *parent = nullptr);
+
+    void save();
+
+private:
+    void loadStoredTexts();
+    template <typename Dialog> void openDialog();
+
+    QLineEdit *m_title;
+    QCheckBox *m_overprint;
+    QLineEdit *m_offsetX;
+    QLineEdit *m_offsetY;
+    QLineEdit *m_marginX;
+    QLineEdit *m_marginY;
+    QLineEdit *m_bottomRemark;
+    QComboBox *m_paper;
+    int m_paperIndex = -1; // written back as it was read
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+// The system's font and file choosers, answerable by a test in advance like the message boxes.
+namespace Choosers
+{
+
+using FontHook = std::function<std::optional<QFont>(const QFont &initial)>;
+using FileHook = std::function<QString(const QString &title, const QString &filter)>;
+
+FontHook setFontHook(FontHook hook);
+FileHook setFileHook(FileHook hook);
+
+// The chosen font, or nothing when the chooser was cancelled.
+std::optional<QFont> chooseFont(QWidget *parent, const QFont &initial);
+// The chosen file, or the empty text when the chooser was cancelled.
+QString chooseOpenFile(QWidget *parent, const QString &title, const QString &filter);
+
+} // namespace Choosers

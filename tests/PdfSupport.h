@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QList>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+// Reads printed output back with poppler's tools.
+namespace Pdf {
+
+struct Word {
+    QString text;
+    QRectF box; // points, from the page's top-left corner
+};
+
+struct Page {
+    QSizeF size; // points
+    QList<Word> words;
+
+    // The first word that is exactly the text; an empty box when there is none.
+    Word find(const QString &text) const;
+    bool contains(const QString &text) const;
+};
+
+QList<Page> pages(const QString &pdfPath);
+QStringList fonts(const QString &pdfPath);
+int pageCount(const QString &pdfPath);
+
+// The folder the PDF print queue writes to, and the files it has written so far.
+QString queueFolder();
+QStringList queueFiles();
+// Waits until the queue has written the given number of files more than before and has no
+// job left; returns them in job order.
+QStringList waitForQueueFiles(const QStringList &before, int count);
+
+} // namespace Pdf

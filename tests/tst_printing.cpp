@@ -217,7 +217,9 @@ void PrintingTest::captionsAndValuesSitAtTheirDesignPlaces()
     QVERIFY(qAbs(page.find(AmountToCapitals(1234.5)).box.left() - 330 * unitX) < 2);
     QVERIFY(qAbs(page.find("2016年05月20日").box.left() - 350 * unitX) < 2);
     const Pdf::Word number = page.find("No：0000042");
-    QVERIFY(number.box.right() < 1730 * unitX && number.box.right() > 1730 * unitX - 12);
+    // Right-aligned to 1730, less three blanks of half an em of the 10.5-point caption font.
+    const double gap = 1730 * unitX - number.box.right();
+    QVERIFY2(gap > 13 && gap < 18, qPrintable(QString::number(gap)));
 }
 
 void PrintingTest::overprintPrintsValuesOnly()

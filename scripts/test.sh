@@ -9,6 +9,12 @@ build="$top/build"
 [[ "$sanitize" == ON ]] && build="$top/build-sanitize"
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DZHELVO_SANITIZE="$sanitize"
 cmake --build "$build" -j"$(nproc)"
+# The printing tests print through the system's print service (CUPS) into a PDF queue.
+if [[ $(id -u) -eq 0 ]]; then
+    bash "$top/tests/start-cups.sh"
+else
+    sudo bash "$top/tests/start-cups.sh"
+fi
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export LSAN_OPTIONS="print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

@@ -1,16 +1,24 @@
 #include "PdfSupport.h"
 
+#include "print/ReceiptPrinter.h"
+
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QXmlStreamReader>
+
+#include <limits>
 
 #include <pwd.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 QString run(const QString &program, const QStringList &arguments)
 {
@@ -29,7 +37,20 @@ int jobNumber(const QString &file)
 
 } // namespace
 
-namespace Pdf {
+namespace Pdf
+{
+
+Page printReceiptToFile(const QString &pdfPath, const PrintTexts &texts, bool printDate)
+{
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdfPath);
+        ReceiptPrinter::PreparePrinterPaper(printer);
+        ReceiptPrinter::renderReceipt(printer, texts, printDate);
+    }
+    return pages(pdfPath).value(0);
+}
 
 Word Page::find(const QString &text) const
 {
@@ -66,6 +87,62 @@ QList<Page> pages(const QString &pdfPath)
         }
     }
     return result;
+}
+
+QSizeF shownPageSize(const QString &pdfPath)
+{
+    const QString info = run(QStringLiteral("pdfinfo"), {pdfPath});
+    const QRegularExpressionMatch size =
+        QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)")).match(info);
+    const QRegularExpressionMatch rotation =
+        QRegularExpression(QStringLiteral("Page rot:\\s+(\\d+)")).match(info);
+    const QSizeF media(size.captured(1).toDouble(), size.captured(2).toDouble());
+    return rotation.captured(1).toInt() % 180 == 90 ? media.transposed() : media;
+}
+
+namespace
+{
+
+QImage renderedPage(const QString &pdfPath)
+{
+    const QTemporaryDir folder;
+    const QString base = folder.filePath(QStringLiteral("page"));
+    QProcess::execute(QStringLiteral("pdftoppm"),
+                      {"-r", "100", "-gray", "-singlefile", "-l", "1", pdfPath, base});
+    return QImage(base + QStringLiteral(".pgm"));
+}
+
+int inkWithoutNeighbour(const QImage &a, const QImage &b)
+{
+    const auto inked = [](const QImage &image, int x, int y) {
+        return x >= 0 && y >= 0 && x < image.width() && y < image.height() &&
+               qGray(image.pixel(x, y)) < 128;
+    };
+    int alone = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (!inked(a, x, y))
+                continue;
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy) {
+                for (int dx = -1; dx <= 1 && !near; ++dx)
+                    near = inked(b, x + dx, y + dy);
+            }
+            alone += near ? 0 : 1;
+        }
+    }
+    return alone;
+}
+
+} // namespace
+
+int inkMismatch(const QString &pdfA, const QString &pdfB)
+{
+    const QImage a = renderedPage(pdfA);
+    const QImage b = renderedPage(pdfB);
+    if (a.isNull() || b.isNull())
+        return std::numeric_limits<int>::max();
+    return std::max(inkWithoutNeighbour(a, b), inkWithoutNeighbour(b, a));
 }
 
 QStringList fonts(const QString &pdfPath)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "print/PrintTexts.h"
+
 #include <QList>
 #include <QRectF>
 #include <QSizeF>
@@ -7,7 +9,8 @@
 #include <QStringList>
 
 // Reads printed output back with poppler's tools.
-namespace Pdf {
+namespace Pdf
+{
 
 struct Word {
     QString text;
@@ -24,8 +27,17 @@ struct Page {
 };
 
 QList<Page> pages(const QString &pdfPath);
+// Prints one receipt into a PDF file through the same drawing and paper as the printer.
+Page printReceiptToFile(const QString &pdfPath, const PrintTexts &texts, bool printDate = true);
+// The page size as shown, the page's rotation applied.
+QSizeF shownPageSize(const QString &pdfPath);
 QStringList fonts(const QString &pdfPath);
 int pageCount(const QString &pdfPath);
+
+// How many inked pixels of the first pages, rendered at 100 dpi, have no inked pixel within one
+// pixel on the other page (the larger count of the two directions). Two renderings of the same
+// receipt differ by a few pixels; a receipt with another name in it by hundreds.
+int inkMismatch(const QString &pdfA, const QString &pdfB);
 
 // The folder the PDF print queue writes to, and the files it has written so far.
 QString queueFolder();

@@ -27,7 +27,8 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 constexpr double PointsPerMm = 72 / 25.4;
 
@@ -47,19 +48,9 @@ PrintTexts sampleTexts()
     return t;
 }
 
-// Prints one receipt into a PDF file through the same drawing as the printer.
-Pdf::Page printToPdf(const QString &path, bool printDate = true,
-                     const PrintTexts &texts = sampleTexts())
+Pdf::Page printToPdf(const QString &path, bool printDate = true)
 {
-    {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(path);
-        ReceiptPrinter::PreparePrinterPaper(printer);
-        ReceiptPrinter::renderReceipt(printer, texts, printDate);
-    }
-    const QList<Pdf::Page> pages = Pdf::pages(path);
-    return pages.value(0);
+    return Pdf::printReceiptToFile(path, sampleTexts(), printDate);
 }
 
 // The centre of a design rectangle on a page of the given size, in points.
@@ -194,10 +185,9 @@ void PrintingTest::captionsAndValuesSitAtTheirDesignPlaces()
         double left, top, right, bottom;
     } centred[] = {
         {"收款收据", 170, 50, 1750, 180},   {"缴款单位或个人", 175, 330, 475, 445},
-        {"人民币", 175, 565, 326, 662},
-        {"单位", 175, 788, 326, 867},       {"现金", 1530, 450, 1730, 560},
-        {"刘会计", 885, 715, 1120, 940},    {"第四季度", 1290, 715, 1730, 940},
-        {"星光物业", 330, 715, 720, 940},
+        {"人民币", 175, 565, 326, 662},     {"单位", 175, 788, 326, 867},
+        {"现金", 1530, 450, 1730, 560},     {"刘会计", 885, 715, 1120, 940},
+        {"第四季度", 1290, 715, 1730, 940}, {"星光物业", 330, 715, 720, 940},
     };
     for (const auto &expected : centred) {
         const Pdf::Word word = page.find(QString::fromUtf8(expected.text));

@@ -6,7 +6,8 @@
 #include <QPainter>
 #include <QTest>
 
-namespace {
+namespace
+{
 
 using Box = ReceiptDrawing::Box;
 
@@ -129,13 +130,13 @@ void ReceiptDrawingTest::framePenFollowsTheFactorAndInnerLinesStayThin()
 
 void ReceiptDrawingTest::ledgerRowGivesThePrintTexts()
 {
-    const PrintTexts texts = PrintTexts::fromLedgerRow(
-        {"7", "0000007", "2016-05-20 00:00:00", "张三", "房租", "现金", "1234.5", "公司", "李四",
-         "备注", "作废"});
+    const PrintTexts texts =
+        PrintTexts::fromLedgerRow({"7", "0000007", "2016-05-20 00:00:00", "张三", "房租", "现金",
+                                   "1234.5", "公司", "李四", "备注", "作废"});
     QCOMPARE(texts.date, "2016年05月20日");
     QCOMPARE(texts.number, "0000007");
     QCOMPARE(texts.capitals, "壹仟贰佰叁拾肆元伍角");
-    const QStringList rest = {texts.payer, texts.item, texts.method, texts.amount,
+    const QStringList rest = {texts.payer, texts.item,  texts.method, texts.amount,
                               texts.unit,  texts.payee, texts.remark};
     QCOMPARE(rest, (QStringList{"张三", "房租", "现金", "1234.5", "公司", "李四", "备注"}));
     QCOMPARE(PrintTexts::formatDate(QDate(2016, 5, 2)), "2016年05月02日");

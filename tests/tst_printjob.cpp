@@ -1,0 +1,263 @@
+#include "PdfSupport.h"
+#include "TestSupport.h"
+
+#include "app/SharedValues.h"
+#include "print/CMainFrame.h"
+#include "print/Printers.h"
+#include "receipts/CReceiptBookDlg.h"
+#include "reports/CSortListCtrl.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPrintPreviewWidget>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include <memory>
+
+namespace
+{
+
+// Fewer inked pixels than this without a counterpart: the same receipt.
+constexpr int MatchingInk = 100;
+
+void chooseFromSaveMenu(QWidget *window, char letter)
+{
+    QTimer::singleShot(0, [letter] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
+            QTest::keyClick(menu, letter);
+    });
+    QTest::mouseClick(window->findChild<QPushButton *>("6"), Qt::LeftButton);
+}
+
+int completedJobs(const QString &queue)
+{
+    QProcess lpstat;
+    lpstat.start("lpstat", {"-W", "completed", "-o", queue});
+    lpstat.waitForFinished();
+    return lpstat.readAllStandardOutput().count('\n');
+}
+
+CMainFrame *openPreview()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *frame = qobject_cast<CMainFrame *>(window); frame && frame->isVisible())
+            return frame;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class PrintJobTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void printFromTheFormSendsOnePageAndStoresNothing();
+    void printAndSaveStoresPrintsAndStartsANewReceipt();
+    void selectedRowsPrintOneJobEachLastRowFirst();
+    void vanishedPrinterFallsBackToTheDefault();
+    void chosenPrinterGetsTheJob();
+    void previewShowsTheFormAndHandsBack();
+
+private:
+    QString file(const QString &name) const { return m_folder->filePath(name); }
+    CReceiptBookDlg *openWindow();
+    void fillForm(const QString &payer, const QString &amount);
+
+    std::unique_ptr<ProgramFolderFixture> m_folder;
+    std::unique_ptr<MessageBoxRecorder> m_boxes;
+    std::unique_ptr<CReceiptBookDlg> m_window;
+    QTemporaryDir m_references;
+    QString m_otherReceipt;
+};
+
+void PrintJobTest::initTestCase()
+{
+    installFaceSubstitutions();
+    QVERIFY2(QPrinterInfo::availablePrinterNames().contains("PDF"),
+             "the PDF print queue is missing: run tests/start-cups.sh");
+    QCOMPARE(Printers::defaultPrinterName(), "PDF");
+    PrintTexts other;
+    other.payer = QStringLiteral("另一个人");
+    other.amount = QStringLiteral("1.00");
+    shared().settings.paperSet = 0;
+    m_otherReceipt = m_references.filePath("other.pdf");
+    Pdf::printReceiptToFile(m_otherReceipt, other);
+}
+
+void PrintJobTest::init()
+{
+    m_folder = std::make_unique<ProgramFolderFixture>();
+    m_boxes = std::make_unique<MessageBoxRecorder>();
+    m_folder->exec("update USER_SET set titleSet = '收款收据', paperSet = 0");
+}
+
+void PrintJobTest::cleanup()
+{
+    m_window.reset();
+    m_boxes.reset();
+    m_folder.reset();
+}
+
+CReceiptBookDlg *PrintJobTest::openWindow()
+{
+    shared().userName = "admin";
+    m_window = std::make_unique<CReceiptBookDlg>();
+    m_window->show();
+    return m_window.get();
+}
+
+void PrintJobTest::fillForm(const QString &payer, const QString &amount)
+{
+    QLineEdit *payerEdit = m_window->findChild<QComboBox *>("1037")->lineEdit();
+    payerEdit->setFocus();
+    for (QChar ch : payer)
+        QTest::sendKeyEvent(QTest::Click, payerEdit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    auto *amountEdit = m_window->findChild<QLineEdit *>("1023");
+    amountEdit->selectAll();
+    QTest::keyClicks(amountEdit, amount);
+}
+
+void PrintJobTest::printFromTheFormSendsOnePageAndStoresNothing()
+{
+    CReceiptBookDlg *window = openWindow();
+    fillForm("张三", "1234.5");
+    const QStringList before = Pdf::queueFiles();
+    chooseFromSaveMenu(window, 'p');
+    const QStringList printed = Pdf::waitForQueueFiles(before, 1);
+    QCOMPARE(printed.size(), 1);
+    QCOMPARE(Pdf::pageCount(printed[0]), 1);
+    const QSizeF size = Pdf::shownPageSize(printed[0]);
+    QVERIFY(qAbs(size.width() - 683) <= 1 && qAbs(size.height() - 397) <= 1);
+
+    // The queue's PDF converter keeps only part of the text extractable, so the printed page is
+    // compared with the same receipt printed to a file, whose words are read.
+    const Pdf::Page expected =
+        Pdf::printReceiptToFile(file("expected.pdf"), window->FillPrintTextsFromForm());
+    for (const char *text :
+         {"收款收据", "缴款单位或个人", "张三", "￥:1234.5", "壹仟贰佰叁拾肆元伍角", "No：0000001"})
+        QVERIFY2(expected.find(QString::fromUtf8(text)).box.isValid(), text);
+    QVERIFY(Pdf::inkMismatch(printed[0], file("expected.pdf")) < MatchingInk);
+    QVERIFY(Pdf::inkMismatch(printed[0], m_otherReceipt) > MatchingInk);
+    QCOMPARE(m_folder->rows("select count(*) from NewReceipt")[0][0], "0");
+    QCOMPARE(window->findChild<QComboBox *>("1037")->currentText(), "张三");
+    QVERIFY(m_boxes->requests().isEmpty());
+}
+
+void PrintJobTest::printAndSaveStoresPrintsAndStartsANewReceipt()
+{
+    CReceiptBookDlg *window = openWindow();
+    fillForm("李四", "88");
+    const QStringList before = Pdf::queueFiles();
+    Pdf::printReceiptToFile(file("expected.pdf"), window->FillPrintTextsFromForm());
+    chooseFromSaveMenu(window, 'm');
+    const QStringList printed = Pdf::waitForQueueFiles(before, 1);
+    QCOMPARE(printed.size(), 1);
+    QVERIFY(Pdf::inkMismatch(printed[0], file("expected.pdf")) < MatchingInk);
+    QCOMPARE(m_folder->rows("select name, NO from NewReceipt"),
+             (QList<QStringList>{{"李四", "0000001"}}));
+    QCOMPARE(window->findChild<QComboBox *>("1037")->currentText(), "");
+    QCOMPARE(window->findChild<QLineEdit *>("1027")->text(), "0000002");
+}
+
+void PrintJobTest::selectedRowsPrintOneJobEachLastRowFirst()
+{
+    for (int i = 0; i < 4; ++i)
+        m_folder->exec("insert into NewReceipt (NO, Ndate, name, money, standby1)"
+                       " values (?, '2016-05-20 08:00:00', ?, 10, ?)",
+                       {QString::number(i), QStringLiteral("payer%1").arg(i), i == 1 ? "0" : ""});
+    CReceiptBookDlg *window = openWindow();
+    auto *list = window->findChild<CSortListCtrl *>("1000");
+    for (int row : {0, 1, 3})
+        list->selectionModel()->select(list->model()->index(row, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const QStringList before = Pdf::queueFiles();
+    window->PrintSelectedRecords();
+    const QStringList printed = Pdf::waitForQueueFiles(before, 3);
+    QCOMPARE(printed.size(), 3);
+    const SortListModel *rows = list->listModel();
+    const auto rowTexts = [rows](int row) {
+        QStringList columns;
+        for (int column = 0; column < rows->columnCount(); ++column)
+            columns << rows->text(row, column);
+        return PrintTexts::fromLedgerRow(columns);
+    };
+    const QList<int> lastRowFirst = {3, 1, 0};
+    for (int job = 0; job < 3; ++job) {
+        QCOMPARE(Pdf::pageCount(printed[job]), 1);
+        const QString expected = file(QStringLiteral("row%1.pdf").arg(lastRowFirst[job]));
+        const Pdf::Page page = Pdf::printReceiptToFile(expected, rowTexts(lastRowFirst[job]));
+        QVERIFY(page.contains("2016年05月20日"));
+        QVERIFY2(Pdf::inkMismatch(printed[job], expected) < MatchingInk, qPrintable(expected));
+    }
+}
+
+void PrintJobTest::vanishedPrinterFallsBackToTheDefault()
+{
+    m_folder->exec("insert into table2 values ('1', 'Gone Printer', '0', '0', '0', '0', '0')");
+    CReceiptBookDlg *window = openWindow();
+    QCOMPARE(shared().settings.row2, "Gone Printer");
+    fillForm("王五", "5");
+    const QStringList before = Pdf::queueFiles();
+    chooseFromSaveMenu(window, 'p');
+    QCOMPARE(Pdf::waitForQueueFiles(before, 1).size(), 1);
+    QCOMPARE(shared().settings.row2, "PDF");
+    QCOMPARE(m_folder->rows("select row2 from table2")[0][0], "Gone Printer");
+    QVERIFY(m_boxes->requests().isEmpty());
+}
+
+void PrintJobTest::chosenPrinterGetsTheJob()
+{
+    m_folder->exec("insert into table2 values ('1', 'Null', '0', '0', '0', '0', '0')");
+    CReceiptBookDlg *window = openWindow();
+    fillForm("赵六", "6");
+    const int completed = completedJobs("Null");
+    const QStringList before = Pdf::queueFiles();
+    chooseFromSaveMenu(window, 'p');
+    QTRY_COMPARE_WITH_TIMEOUT(completedJobs("Null"), completed + 1, 30000);
+    QCOMPARE(Pdf::queueFiles(), before);
+}
+
+void PrintJobTest::previewShowsTheFormAndHandsBack()
+{
+    CReceiptBookDlg *window = openWindow();
+    fillForm("预览人", "7");
+    QTest::mouseClick(window->findChild<QPushButton *>("1065"), Qt::LeftButton);
+    CMainFrame *frame = openPreview();
+    QVERIFY(frame);
+    QCOMPARE(frame->windowTitle(), window->windowTitle() + " (预览)");
+    QVERIFY(!window->isVisible());
+    frame->preview()->updatePreview();
+    QCOMPARE(frame->preview()->pageCount(), 1);
+
+    QPointer<CMainFrame> watched(frame);
+    frame->findChild<QAction *>("print")->trigger();
+    QCOMPARE(m_boxes->texts(), QStringList{"请使用主窗口上的“打印并保存”按钮进行打印！"});
+    QCOMPARE(m_boxes->requests()[0].caption, "提示");
+    QTRY_VERIFY(watched.isNull());
+    QVERIFY(window->isVisible());
+    QCOMPARE(m_folder->rows("select count(*) from NewReceipt")[0][0], "0");
+
+    QTest::mouseClick(window->findChild<QPushButton *>("1065"), Qt::LeftButton);
+    frame = openPreview();
+    QVERIFY(frame);
+    watched = frame;
+    frame->close();
+    QTRY_VERIFY(watched.isNull());
+    QVERIFY(window->isVisible());
+}
+
+QTEST_MAIN(PrintJobTest)
+#include "tst_printjob.moc"

@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <limits>
 
 #include <pwd.h>
@@ -188,8 +189,10 @@ QStringList waitForQueueFiles(const QStringList &before, int count)
             if (!before.contains(file))
                 added << file;
         }
-        const bool idle = run(QStringLiteral("lpstat"), {"-o", "PDF"}).trimmed().isEmpty();
-        if (added.size() >= count && idle)
+        // A file shows up before the queue has finished writing it.
+        const bool complete = std::all_of(added.begin(), added.end(),
+                                          [](const QString &file) { return pageCount(file) > 0; });
+        if (added.size() >= count && complete)
             break;
         QThread::msleep(200);
     }

@@ -42,8 +42,8 @@ int inkMismatch(const QString &pdfA, const QString &pdfB);
 // The folder the PDF print queue writes to, and the files it has written so far.
 QString queueFolder();
 QStringList queueFiles();
-// Waits until the queue has written the given number of files more than before and has no
-// job left; returns them in job order.
+// Waits until the queue has completely written the given number of files more than before;
+// returns them in job order.
 QStringList waitForQueueFiles(const QStringList &before, int count);
 
 } // namespace Pdf

@@ -26,3 +26,4 @@ lpstat -v Null >/dev/null 2>&1 || lpadmin -p Null -v file:///dev/null -m raw -E
 lpadmin -d PDF
 cupsenable PDF Null
 cupsaccept PDF Null
+cancel -a PDF Null 2>/dev/null || true

@@ -3,6 +3,7 @@
 #include "app/SharedValues.h"
 #include "data/DataSource.h"
 #include "data/StoreSchema.h"
+#include "users/Passwords.h"
 
 #include <QDir>
 #include <QSqlDatabase>
@@ -39,6 +40,7 @@ void run(QSqlQuery &query, const QString &statement, const QVariantList &values)
 
 ProgramFolderFixture::ProgramFolderFixture(Store store)
 {
+    Passwords::setStrength(Passwords::Strength::Minimum);
     shared().reset();
     shared().programFolder = m_dir.path();
     DataSource::RegisterDataSource(m_dir.path());

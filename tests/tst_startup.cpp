@@ -5,9 +5,9 @@
 #include "data/StoreSchema.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -120,6 +120,8 @@ void StartupTest::otherwiseTheLoginWindowShowsTheRememberedUser()
 {
     ProgramFolderFixture folder;
     folder.exec("update USER_SET set userNameSet = '张三', directLoginSet = '0'");
+    folder.exec("insert into \"USER\" (userName, power, code) values ('张三', '', ''),"
+                " ('阿强', '', '')");
     shared().programFolder = QStringLiteral("null");
     QVERIFY(QDir::setCurrent(folder.path()));
     QString title;
@@ -128,8 +130,7 @@ void StartupTest::otherwiseTheLoginWindowShowsTheRememberedUser()
         QWidget *window = QApplication::activeModalWidget();
         QVERIFY(window);
         title = window->windowTitle();
-        if (auto *field = window->findChild<QLineEdit *>())
-            user = field->text();
+        user = window->findChild<QComboBox *>("1002")->currentText();
         window->close();
     });
     CReceiptBookApp().InitInstance();

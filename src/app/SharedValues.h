@@ -2,6 +2,7 @@
 
 #include "data/StoredSettings.h"
 #include "print/PrintFonts.h"
+#include "settings/ItemTables.h"
 
 #include <QString>
 
@@ -15,6 +16,7 @@ struct SharedValues {
     StoredSettings settings;
     // Width factor of the receipt frame, from the resolution of the printer last prepared.
     double lineWidthFactor = 1.0;
+    ItemTables::ChangeMarks itemChanges;
 
     bool isOrdinaryUser() const;
     void reset();

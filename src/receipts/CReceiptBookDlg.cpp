@@ -9,7 +9,7 @@
 #include "print/ReceiptPrinter.h"
 
 #include "reports/CSortListCtrl.h"
-#include "settings/ItemTables.h"
+#include "settings/CSettingsDlg.h"
 #include "ui/CAutoCompleteCombo.h"
 #include "ui/DialogUnits.h"
 #include "ui/MessageBoxes.h"
@@ -170,12 +170,14 @@ void CReceiptBookDlg::createForm(const DialogUnits &u)
     m_remark->setObjectName(QStringLiteral("1007"));
     m_remark->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_remark->setGeometry(u.rect(282, 60, 97, 81));
+    m_itemCombos = {m_items, m_payer, m_payee, m_payModule, m_company};
 }
 
 void CReceiptBookDlg::createButtons(const DialogUnits &u)
 {
     addButton("11", QStringLiteral("帮助(&H)"), u.rect(410, 9, 55, 17));
-    addButton("9", QStringLiteral("设置(&I)"), u.rect(410, 40, 55, 17));
+    QPushButton *settings = addButton("9", QStringLiteral("设置(&I)"), u.rect(410, 40, 55, 17));
+    connect(settings, &QPushButton::clicked, this, &CReceiptBookDlg::OpenSettings);
     QPushButton *newButton = addButton("5", QStringLiteral("新建(&N)"), u.rect(410, 71, 55, 17));
     connect(newButton, &QPushButton::clicked, this, &CReceiptBookDlg::OnNewReceipt);
     QPushButton *preview =
@@ -275,16 +277,31 @@ void CReceiptBookDlg::loadOpeningValues()
     m_dateSwitch->setFocus();
 }
 
+void CReceiptBookDlg::FillItemCombo(ItemTables::List list)
+{
+    m_itemCombos[list]->setItems(ItemTables::readItems(list).value_or(QStringList()));
+}
+
 void CReceiptBookDlg::fillItemCombos()
 {
-    const QList<QPair<const QString &, CAutoCompleteCombo *>> lists = {
-        {ItemTables::ReceiptItems, m_items},
-        {ItemTables::Payees, m_payee},
-        {ItemTables::Companies, m_company},
-        {ItemTables::Payers, m_payer},
-        {ItemTables::PayModules, m_payModule}};
-    for (const auto &[table, combo] : lists)
-        combo->setItems(ItemTables::readItems(table).value_or(QStringList()));
+    for (ItemTables::List list :
+         {ItemTables::ReceiptItems, ItemTables::Payees, ItemTables::Companies, ItemTables::Payers,
+          ItemTables::PayModules})
+        FillItemCombo(list);
+}
+
+void CReceiptBookDlg::OpenSettings()
+{
+    CSettingsDlg settings(this);
+    settings.exec();
+    const ItemTables::ChangeMarks &changes = shared().itemChanges;
+    if (!changes.any)
+        return;
+    repaint();
+    for (int list = 0; list < ItemTables::ListCount; ++list) {
+        if (changes.lists[list])
+            FillItemCombo(ItemTables::List(list));
+    }
 }
 
 void CReceiptBookDlg::readForm()

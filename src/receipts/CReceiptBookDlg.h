@@ -3,7 +3,10 @@
 #include <QDateTime>
 #include <QDialog>
 
+#include <array>
+
 #include "print/PrintTexts.h"
+#include "settings/ItemTables.h"
 
 class CAutoCompleteCombo;
 class CSortListCtrl;
@@ -47,6 +50,8 @@ public:
     PrintTexts FillPrintTextsFromForm();
     void PrintSelectedRecords();
     void OpenPrintPreview();
+    void OpenSettings();
+    void FillItemCombo(ItemTables::List list);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -103,6 +108,7 @@ private:
     CAutoCompleteCombo *m_company = nullptr;
     CAutoCompleteCombo *m_payee = nullptr;
     QPlainTextEdit *m_remark = nullptr;
+    std::array<CAutoCompleteCombo *, ItemTables::ListCount> m_itemCombos{}; // by list
     QPushButton *m_saveButton = nullptr;
     QMenu *m_saveMenu = nullptr;
     QComboBox *m_range = nullptr;

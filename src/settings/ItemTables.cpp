@@ -2,24 +2,71 @@
 
 #include "data/StoreConnection.h"
 
+namespace
+{
+
+bool run(const QString &statement, const QVariantList &values)
+{
+    StoreConnection store;
+    return store.isOpen() && store.execute(statement, values);
+}
+
+} // namespace
+
 namespace ItemTables
 {
 
-std::optional<QStringList> readItems(const QString &table)
+const Category &category(List list)
 {
-    const QStringList known = {ReceiptItems, Payers, Payees, PayModules, Companies};
-    if (!known.contains(table))
-        return std::nullopt;
+    static const std::array<Category, ListCount> categories = {{
+        {QStringLiteral("NReceitems"), QStringLiteral("款项内容")},
+        {QStringLiteral("RECEIVE_ITEMS"), QStringLiteral("缴款单位或个人")},
+        {QStringLiteral("NPEOPLE"), QStringLiteral("收款人")},
+        {QStringLiteral("PAY_MODULE_ITEMS"), QStringLiteral("收款方式")},
+        {QStringLiteral("COMPANY_ITEMS"), QStringLiteral("收款单位")},
+    }};
+    return categories[list];
+}
+
+std::optional<QStringList> readItems(List list)
+{
     StoreConnection store;
     if (!store.isOpen())
         return std::nullopt;
-    StoreCursor cursor = store.query(QStringLiteral("select * from %1").arg(table));
+    StoreCursor cursor = store.query(QStringLiteral("select * from %1").arg(category(list).table));
     if (!cursor.isValid())
         return std::nullopt;
     QStringList items;
     while (cursor.next())
         items << cursor.text(0);
     return items;
+}
+
+bool addItem(List list, const QString &text)
+{
+    return run(QStringLiteral("insert into %1 values (?)").arg(category(list).table), {text});
+}
+
+bool changeItem(List list, const QString &oldText, const QString &newText)
+{
+    return run(QStringLiteral("update %1 set items = ? where items = ?").arg(category(list).table),
+               {newText, oldText});
+}
+
+bool deleteItem(List list, const QString &text)
+{
+    return run(QStringLiteral("delete from %1 where items = ?").arg(category(list).table), {text});
+}
+
+void ChangeMarks::mark(List list)
+{
+    lists[list] = true;
+    any = true;
+}
+
+void ChangeMarks::clearLists()
+{
+    lists.fill(false);
 }
 
 } // namespace ItemTables

@@ -1,21 +1,38 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <optional>
 
-// The five lists behind the combo boxes of the receipt form.
+// The five lists behind the combo boxes of the receipt form, in the order of their categories.
 namespace ItemTables
 {
 
-inline const QString ReceiptItems = QStringLiteral("NReceitems");
-inline const QString Payers = QStringLiteral("RECEIVE_ITEMS");
-inline const QString Payees = QStringLiteral("NPEOPLE");
-inline const QString PayModules = QStringLiteral("PAY_MODULE_ITEMS");
-inline const QString Companies = QStringLiteral("COMPANY_ITEMS");
+enum List { ReceiptItems, Payers, Payees, PayModules, Companies, ListCount };
+
+struct Category {
+    QString table;
+    QString name;
+};
+const Category &category(List list);
 
 // The entries of a list in the table's order; nothing when the store cannot be read.
-std::optional<QStringList> readItems(const QString &table);
+std::optional<QStringList> readItems(List list);
+bool addItem(List list, const QString &text);
+// Changes, or deletes, every entry with the old text.
+bool changeItem(List list, const QString &oldText, const QString &newText);
+bool deleteItem(List list, const QString &text);
+
+// Which lists were changed: one mark per list, and one for any change during the run.
+struct ChangeMarks {
+    std::array<bool, ListCount> lists{};
+    bool any = false;
+
+    void mark(List list);
+    void clearLists();
+};
 
 } // namespace ItemTables

@@ -1,10 +1,9 @@
 #include "CAutoCompleteCombo.h"
 
-#include <QCollator>
+#include "DisplayOrder.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
-
-#include <algorithm>
 
 CAutoCompleteCombo::CAutoCompleteCombo(bool sorted, QWidget *parent)
     : QComboBox(parent), m_sorted(sorted)
@@ -18,10 +17,8 @@ CAutoCompleteCombo::CAutoCompleteCombo(bool sorted, QWidget *parent)
 
 void CAutoCompleteCombo::setItems(QStringList items)
 {
-    if (m_sorted) {
-        QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
-        std::stable_sort(items.begin(), items.end(), collator);
-    }
+    if (m_sorted)
+        sortForDisplay(items);
     const QString text = currentText();
     clear();
     addItems(items);

@@ -2,9 +2,13 @@
 
 #include <QDialog>
 
+class QCheckBox;
+class QComboBox;
 class QLineEdit;
 
-// The login window: asks for the user and the password, then runs the main window.
+// The login window: the users of the store, the password, and whether the next start skips this
+// window. A successful login runs the main window; an empty store first gets the default
+// administrator "admin" with the empty password.
 class CLoginDlg : public QDialog
 {
     Q_OBJECT
@@ -12,9 +16,20 @@ public:
     explicit CLoginDlg(QWidget *parent = nullptr);
 
     void setUserName(const QString &userName);
-
-private:
     void login();
 
-    QLineEdit *m_userName;
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void open();
+    void fillUserList();
+    void showUserName();
+    void refuse(const QString &text, const QString &caption);
+
+    QString m_userName;
+    bool m_opened = false;
+    QComboBox *m_users;
+    QLineEdit *m_password;
+    QCheckBox *m_directLogin;
 };

@@ -1,0 +1,162 @@
+#include "CItemsPage.h"
+
+#include "app/SharedValues.h"
+#include "reports/CSortListCtrl.h"
+#include "ui/Controls.h"
+#include "ui/MessageBoxes.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace
+{
+
+enum Column { Number, Text };
+
+void warn(QWidget *parent, const QString &text)
+{
+    MessageBoxes::ask(parent, {text, QStringLiteral("注意"), QMessageBox::Warning});
+}
+
+} // namespace
+
+CItemsPage::CItemsPage(QWidget *parent)
+    : QWidget(parent), m_category(numbered(new QComboBox(this), "1045")),
+      m_items(numbered(new CSortListCtrl(this), "1036")),
+      m_text(numbered(new QPlainTextEdit(this), "1046"))
+{
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, QColor(252, 252, 252));
+    setPalette(background);
+    for (int list = 0; list < ItemTables::ListCount; ++list)
+        m_category->addItem(ItemTables::category(ItemTables::List(list)).name);
+    connect(m_category, &QComboBox::currentIndexChanged, this, &CItemsPage::categoryChanged);
+    m_items->setRowHeight(15);
+    m_items->setColumns({{QStringLiteral("序号"), 40}, {ItemTables::category(m_list).name, 145}});
+    connect(m_items, &QAbstractItemView::clicked, this, &CItemsPage::rowClicked);
+
+    auto *addButton = numbered(new QPushButton(QStringLiteral("添加(&A)..."), this), "1011");
+    auto *modifyButton = numbered(new QPushButton(QStringLiteral("修改(&M)..."), this), "1012");
+    auto *deleteButton = numbered(new QPushButton(QStringLiteral("删除(&D)"), this), "7");
+    connect(addButton, &QPushButton::clicked, this, &CItemsPage::add);
+    connect(modifyButton, &QPushButton::clicked, this, &CItemsPage::modify);
+    connect(deleteButton, &QPushButton::clicked, this, &CItemsPage::remove);
+
+    auto *group = new QGroupBox(QStringLiteral("选择类别"), this);
+    (new QVBoxLayout(group))->addWidget(m_category);
+    auto *layout = new QGridLayout(this);
+    layout->addWidget(group, 0, 0);
+    layout->addWidget(m_items, 1, 0, 4, 1);
+    layout->addWidget(m_text, 0, 1);
+    layout->addWidget(addButton, 1, 1);
+    layout->addWidget(modifyButton, 2, 1);
+    layout->addWidget(deleteButton, 3, 1);
+    fillList();
+    m_text->setFocus();
+}
+
+void CItemsPage::categoryChanged(int index)
+{
+    m_list = ItemTables::List(index);
+    fillList();
+    m_items->setColumns({{QStringLiteral("序号"), 40}, {ItemTables::category(m_list).name, 145}});
+}
+
+void CItemsPage::fillList()
+{
+    const QStringList items = ItemTables::readItems(m_list).value_or(QStringList());
+    std::vector<SortListModel::Row> rows;
+    for (const QString &item : items) {
+        const int index = int(rows.size());
+        rows.push_back({{QString::number(index + 1), item}, index});
+    }
+    m_items->listModel()->setRows(std::move(rows));
+}
+
+bool CItemsPage::isShown(const QString &text) const
+{
+    const SortListModel *rows = m_items->listModel();
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        if (rows->text(row, Text) == text)
+            return true;
+    }
+    return false;
+}
+
+void CItemsPage::rowClicked()
+{
+    const int row = m_items->firstSelectedRow();
+    m_text->setPlainText(row < 0 ? QString() : m_items->listModel()->text(row, Text));
+}
+
+void CItemsPage::changed()
+{
+    shared().itemChanges.mark(m_list);
+}
+
+void CItemsPage::selectAfterChange(int row)
+{
+    m_items->setFocus();
+    m_items->selectOnly(std::min(row, m_items->listModel()->rowCount() - 1));
+}
+
+void CItemsPage::add()
+{
+    const QString text = m_text->toPlainText();
+    if (text.isEmpty()) {
+        warn(this, QStringLiteral("名目不能为空!"));
+    } else if (isShown(text)) {
+        warn(this, QStringLiteral("此项已存在!"));
+    } else if (ItemTables::addItem(m_list, text)) {
+        fillList();
+        changed();
+    }
+    selectAfterChange(m_items->listModel()->rowCount() - 1);
+}
+
+void CItemsPage::modify()
+{
+    const int row = m_items->firstSelectedRow();
+    if (row < 0) {
+        warn(this, QStringLiteral("请选择需要修改的项!"));
+        return;
+    }
+    const QString oldText = m_items->listModel()->text(row, Text);
+    const QString newText = m_text->toPlainText();
+    if (newText.isEmpty()) {
+        warn(this, QStringLiteral("名目不能为空!"));
+    } else if (isShown(newText)) {
+        warn(this, QStringLiteral("此项已存在!"));
+        return;
+    } else if (ItemTables::changeItem(m_list, oldText, newText)) {
+        fillList();
+        changed();
+    } else {
+        return;
+    }
+    selectAfterChange(row);
+}
+
+void CItemsPage::remove()
+{
+    const int row = m_items->firstSelectedRow();
+    if (row < 0) {
+        warn(this, QStringLiteral("请选择需要删除的项!"));
+        return;
+    }
+    const QString text = m_items->listModel()->text(row, Text);
+    const bool confirmed =
+        MessageBoxes::ask(this, {QStringLiteral("确定要删除<%1>记录吗?").arg(text),
+                                 QStringLiteral("确认"), QMessageBox::NoIcon,
+                                 QMessageBox::Ok | QMessageBox::Cancel}) == QMessageBox::Ok;
+    if (confirmed && ItemTables::deleteItem(m_list, text)) {
+        fillList();
+        changed();
+    }
+    selectAfterChange(row);
+}

@@ -1,0 +1,40 @@
+#include "CSettingsDlg.h"
+
+#include "CItemsPage.h"
+#include "app/SharedValues.h"
+#include "print/CTemplatePage.h"
+#include "ui/Controls.h"
+#include "users/CUsersPage.h"
+
+#include <QVBoxLayout>
+
+CPageTabCtrl::CPageTabCtrl(QWidget *parent) : QTabWidget(parent) {}
+
+bool CPageTabCtrl::AddPage(const QString &title, QWidget *page)
+{
+    if (m_pages.size() >= MaxPages)
+        return false;
+    m_pages.append({title, page});
+    return true;
+}
+
+void CPageTabCtrl::CreatePages()
+{
+    for (const auto &[title, page] : m_pages)
+        addTab(page, title);
+    setCurrentIndex(0);
+}
+
+CSettingsDlg::CSettingsDlg(QWidget *parent)
+    : QDialog(parent), m_tabs(numbered(new CPageTabCtrl(this), "1040"))
+{
+    setWindowTitle(QStringLiteral("设置"));
+    setFont(QFont(QStringLiteral("宋体"), 9));
+    shared().itemChanges.clearLists();
+    m_tabs->AddPage(QStringLiteral("设置模板"), new CTemplatePage);
+    m_tabs->AddPage(QStringLiteral("设置名目"), new CItemsPage);
+    m_tabs->AddPage(QStringLiteral("设置用户"), new CUsersPage);
+    m_tabs->CreatePages();
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_tabs);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDialog>
+
+class QComboBox;
+class QLineEdit;
+
+// Adds a user with a name, a password typed twice and a right.
+class CAddUserDlg : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit CAddUserDlg(QWidget *parent = nullptr);
+    void add();
+
+private:
+    QLineEdit *m_name;
+    QLineEdit *m_password;
+    QLineEdit *m_confirmation;
+    QComboBox *m_right;
+};
+
+// Changes a user's password, given the old one.
+class CModifyUserDlg : public QDialog
+{
+    Q_OBJECT
+public:
+    CModifyUserDlg(const QString &userName, QWidget *parent = nullptr);
+    void change();
+
+private:
+    QString m_userName;
+    QString m_storedPassword;
+    QLineEdit *m_oldPassword;
+    QLineEdit *m_newPassword;
+    QLineEdit *m_confirmation;
+};
+
+// Asks for the password of the user about to be deleted.
+class CDeleteUserDlg : public QDialog
+{
+    Q_OBJECT
+public:
+    CDeleteUserDlg(const QString &userName, QWidget *parent = nullptr);
+    void confirm();
+
+private:
+    QString m_storedPassword;
+    QLineEdit *m_password;
+};

@@ -1,0 +1,159 @@
+#include "CUsersPage.h"
+
+#include "CUserDialogs.h"
+#include "UserStore.h"
+#include "app/SharedValues.h"
+#include "data/StoredSettings.h"
+#include "reports/CSortListCtrl.h"
+#include "ui/Controls.h"
+#include "ui/MessageBoxes.h"
+
+#include <QGridLayout>
+#include <QPushButton>
+
+namespace
+{
+
+enum Column { Number, Name, Right };
+const QString MakeAdministrator = QStringLiteral("设为管理员");
+const QString RemoveAdministrator = QStringLiteral("取消管理员");
+
+void warn(QWidget *parent, const QString &text, const QString &caption = QStringLiteral("注意"))
+{
+    MessageBoxes::ask(parent, {text, caption, QMessageBox::Warning});
+}
+
+} // namespace
+
+CUsersPage::CUsersPage(QWidget *parent)
+    : QWidget(parent), m_list(numbered(new CSortListCtrl(this), "1036")),
+      m_rightButton(numbered(new QPushButton(MakeAdministrator, this), "1053"))
+{
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, QColor(252, 252, 252));
+    setPalette(background);
+    m_list->setRowHeight(15);
+    m_list->setColumns({{QStringLiteral("序号"), 40},
+                        {QStringLiteral("用户名"), 100},
+                        {QStringLiteral("权限"), 60}});
+    connect(m_list, &QAbstractItemView::clicked, this, &CUsersPage::rowClicked);
+    connect(m_list, &QAbstractItemView::doubleClicked, this, &CUsersPage::modifyUser);
+
+    auto *add = numbered(new QPushButton(QStringLiteral("添加(&A)..."), this), "1011");
+    auto *modify = numbered(new QPushButton(QStringLiteral("修改(&M)..."), this), "1012");
+    auto *remove = numbered(new QPushButton(QStringLiteral("删除(&D)"), this), "7");
+    auto *direct = numbered(new QPushButton(QStringLiteral("取消直接登录"), this), "1043");
+    connect(add, &QPushButton::clicked, this, &CUsersPage::addUser);
+    connect(modify, &QPushButton::clicked, this, &CUsersPage::modifyUser);
+    connect(remove, &QPushButton::clicked, this, &CUsersPage::deleteUser);
+    connect(direct, &QPushButton::clicked, this, &CUsersPage::cancelDirectLogin);
+    connect(m_rightButton, &QPushButton::clicked, this, &CUsersPage::toggleRight);
+
+    auto *layout = new QGridLayout(this);
+    layout->addWidget(m_list, 0, 0, 6, 1);
+    layout->addWidget(m_rightButton, 0, 1);
+    layout->addWidget(add, 1, 1);
+    layout->addWidget(modify, 2, 1);
+    layout->addWidget(remove, 3, 1);
+    layout->addWidget(direct, 4, 1);
+    fillList();
+    const bool administrator = !shared().isOrdinaryUser();
+    for (QPushButton *button : {m_rightButton, add, remove})
+        button->setEnabled(administrator);
+}
+
+void CUsersPage::fillList()
+{
+    const std::optional<QList<UserStore::User>> users = UserStore::users();
+    std::vector<SortListModel::Row> rows;
+    for (const UserStore::User &user : users.value_or(QList<UserStore::User>())) {
+        const int index = int(rows.size());
+        const QString right = user.right == UserStore::OrdinaryRight
+                                  ? UserStore::OrdinaryRight
+                                  : UserStore::AdministratorRight;
+        rows.push_back({{QString::number(index + 1), user.name, right}, index});
+    }
+    m_list->listModel()->setRows(std::move(rows));
+}
+
+QString CUsersPage::markedName() const
+{
+    const int row = m_list->firstSelectedRow();
+    return row < 0 ? QString() : m_list->listModel()->text(row, Name);
+}
+
+void CUsersPage::rowClicked()
+{
+    const int row = m_list->firstSelectedRow();
+    if (row < 0)
+        return;
+    const bool administrator = m_list->listModel()->text(row, Right) != UserStore::OrdinaryRight;
+    m_pendingRight = administrator ? UserStore::OrdinaryRight : UserStore::AdministratorRight;
+    m_rightButton->setText(administrator ? RemoveAdministrator : MakeAdministrator);
+}
+
+void CUsersPage::addUser()
+{
+    if (shared().isOrdinaryUser())
+        return;
+    CAddUserDlg dialog;
+    dialog.exec();
+    fillList();
+}
+
+void CUsersPage::modifyUser()
+{
+    const QString name = markedName();
+    if (m_list->firstSelectedRow() < 0) {
+        warn(this, QStringLiteral("请选择您要修改的行!"));
+        return;
+    }
+    CModifyUserDlg dialog(name);
+    dialog.exec();
+}
+
+void CUsersPage::deleteUser()
+{
+    if (shared().isOrdinaryUser())
+        return;
+    const int row = m_list->firstSelectedRow();
+    const QString name = markedName();
+    if (row < 0) {
+        warn(this, QStringLiteral("请选择您要删除的行!"));
+    } else if (m_list->listModel()->rowCount() == 1) {
+        warn(this, QStringLiteral("当前只有一个用户不能再删除了!"));
+    } else if (name == shared().userName) {
+        warn(this, QStringLiteral("当前用户“ %1 ”正在使用无法删除!").arg(name));
+    } else if (MessageBoxes::ask(this, {QStringLiteral("真的要删除用户“ %1 ”吗？").arg(name),
+                                        QStringLiteral("注意"), QMessageBox::Warning,
+                                        QMessageBox::Yes | QMessageBox::No}) == QMessageBox::Yes) {
+        CDeleteUserDlg confirmation(name);
+        if (confirmation.exec() == QDialog::Accepted && UserStore::deleteUser(name))
+            fillList();
+    }
+    m_list->setFocus();
+}
+
+void CUsersPage::cancelDirectLogin()
+{
+    if (SettingsWriter::cancelDirectLogin())
+        MessageBoxes::ask(this, {QStringLiteral("设置成功！"), QString(), QMessageBox::NoIcon});
+}
+
+void CUsersPage::toggleRight()
+{
+    if (shared().isOrdinaryUser())
+        return;
+    if (m_list->firstSelectedRow() < 0) {
+        warn(this, QStringLiteral("请选择您要修改的行!"));
+        return;
+    }
+    const QString name = markedName();
+    if (name == shared().userName) {
+        warn(this, QStringLiteral("不可取消用户自己的管理员权限！"), QStringLiteral("警告"));
+        return;
+    }
+    if (UserStore::setRight(name, m_pendingRight))
+        fillList();
+}

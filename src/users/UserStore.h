@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The user accounts of table USER: name, right and password hash.
+namespace UserStore
+{
+
+inline const QString AdministratorRight = QStringLiteral("管理员");
+inline const QString OrdinaryRight = QStringLiteral("普通用户");
+inline const QString DefaultAdministrator = QStringLiteral("admin");
+
+struct User {
+    QString name;
+    QString right;
+    QString password; // as stored: a hash, or plain text in an older ledger
+};
+
+// Every user in the store's order; nothing when the store cannot be opened.
+std::optional<QList<User>> users();
+std::optional<User> find(const QString &name);
+
+// "admin" with the empty password and no right, and the settings row reset for a first login.
+bool createDefaultAdministrator();
+
+enum class LoginResult { CannotOpen, NoSuchUser, WrongPassword, LoggedIn };
+struct Login {
+    LoginResult result;
+    QString right;
+};
+// Checks the typed password; a matching plain-text password is replaced by its hash.
+Login logIn(const QString &name, const QString &typedPassword);
+
+bool addUser(const QString &name, const QString &right, const QString &password);
+bool changePassword(const QString &name, const QString &newPassword);
+bool deleteUser(const QString &name);
+bool setRight(const QString &name, const QString &right);
+
+} // namespace UserStore

@@ -5,12 +5,14 @@
 #include "data/StoreSchema.h"
 #include "users/Passwords.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
+#include <QTimer>
 
 namespace
 {
@@ -110,4 +112,23 @@ QStringList MessageBoxRecorder::texts() const
     for (const MessageBoxes::Request &request : m_requests)
         result << request.text;
     return result;
+}
+
+NextModalWindow::NextModalWindow(std::function<void(QWidget *window)> work, const QWidget *ignored)
+    : m_timer(new QTimer)
+{
+    QTimer *timer = m_timer;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, work, ignored] {
+        QWidget *window = QApplication::activeModalWidget();
+        if (!window || window == ignored)
+            return;
+        timer->stop();
+        work(window);
+    });
+    timer->start(0);
+}
+
+NextModalWindow::~NextModalWindow()
+{
+    delete m_timer;
 }

@@ -5,7 +5,10 @@
 #include <QList>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVariantList>
+
+#include <functional>
 
 // A program folder of its own for one test: the data source points at it, and a new store is
 // made there unless asked otherwise.
@@ -45,6 +48,20 @@ private:
     QList<MessageBoxes::Request> m_requests;
     QList<QMessageBox::StandardButton> m_answers;
     MessageBoxes::Hook m_previous;
+};
+
+// Runs the work once on the next modal window other than the ignored one, as soon as it is open
+// (the event loop is then inside that window's run), so that a test can fill it in and close
+// it. Stops watching when it goes out of scope.
+class NextModalWindow
+{
+public:
+    explicit NextModalWindow(std::function<void(QWidget *window)> work,
+                             const QWidget *ignored = nullptr);
+    ~NextModalWindow();
+
+private:
+    QTimer *m_timer;
 };
 
 inline const QString CannotOpen = QStringLiteral("不能打开数据库");

@@ -1,0 +1,220 @@
+#include "TestSupport.h"
+
+#include "app/CReceiptBookApp.h"
+#include "app/SharedValues.h"
+#include "users/CLoginDlg.h"
+#include "users/Passwords.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+class LoginTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void firstStartCreatesTheDefaultAdministrator();
+    void refusals();
+    void directLoginChoiceIsStored_data();
+    void directLoginChoiceIsStored();
+    void plainTextPasswordIsReplacedByItsHash();
+    void rememberedUserIsSelectedByPrefix();
+    void awkwardNamesAndPasswordsWork();
+    void unreachableStoreLeavesTheListEmpty();
+
+private:
+    // Logs in through the window; returns the main window's title, or nothing when no main
+    // window opened.
+    QString logIn(CLoginDlg &login, const QString &password, bool directLogin = false);
+
+    std::unique_ptr<ProgramFolderFixture> m_folder;
+    std::unique_ptr<MessageBoxRecorder> m_boxes;
+};
+
+void LoginTest::init()
+{
+    m_folder = std::make_unique<ProgramFolderFixture>();
+    m_boxes = std::make_unique<MessageBoxRecorder>();
+}
+
+void LoginTest::cleanup()
+{
+    m_boxes.reset();
+    m_folder.reset();
+}
+
+QString LoginTest::logIn(CLoginDlg &login, const QString &password, bool directLogin)
+{
+    login.findChild<QLineEdit *>("1007")->setText(password);
+    login.findChild<QCheckBox *>("1039")->setChecked(directLogin);
+    QString mainTitle;
+    const NextModalWindow mainWindow(
+        [&mainTitle](QWidget *window) {
+            mainTitle = window->windowTitle();
+            window->close();
+        },
+        &login);
+    login.findChild<QPushButton *>("1")->click();
+    return mainTitle;
+}
+
+void LoginTest::firstStartCreatesTheDefaultAdministrator()
+{
+    shared().programFolder = QStringLiteral("null");
+    const QString startFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_folder->path()));
+    QString title;
+    QString selected;
+    QString mainTitle;
+    bool passwordFocused = false;
+    std::unique_ptr<NextModalWindow> mainWindow;
+    const NextModalWindow loginWindow([&](QWidget *window) {
+        const bool active = QTest::qWaitForWindowActive(window);
+        title = window->windowTitle();
+        selected = window->findChild<QComboBox *>("1002")->currentText();
+        passwordFocused = active && window->findChild<QLineEdit *>("1007")->hasFocus();
+        mainWindow = std::make_unique<NextModalWindow>(
+            [&mainTitle](QWidget *main) {
+                mainTitle = main->windowTitle();
+                main->close();
+            },
+            window);
+        QTest::keyClick(window->findChild<QLineEdit *>("1007"), Qt::Key_Return);
+    });
+    CReceiptBookApp().InitInstance();
+    QDir::setCurrent(startFolder);
+    QCOMPARE(title, " 登录");
+    QCOMPARE(selected, "admin");
+    QVERIFY(passwordFocused);
+    QCOMPARE(mainTitle, "ZhelvoV2.4.6 --- 用户名：admin（）");
+    const auto users = m_folder->rows("select userName, power, code from \"USER\"");
+    QCOMPARE(users.size(), 1);
+    QCOMPARE(users[0][0], "admin");
+    QCOMPARE(users[0][1], "");
+    QVERIFY(users[0][2].startsWith("$argon2id$"));
+    QVERIFY(Passwords::matches(users[0][2], ""));
+    QCOMPARE(
+        m_folder->rows("select userNameSet, directLoginSet, titleSet, TremarkSet from USER_SET")[0],
+        (QStringList{"admin", "0", "收款收据", ""}));
+
+    // The next start: a wrong password is refused and only the password field is emptied.
+    CLoginDlg again;
+    again.setUserName("admin");
+    again.show();
+    QCOMPARE(logIn(again, "wrong"), QString());
+    const MessageBoxes::Request &refusal = m_boxes->requests().last();
+    QCOMPARE(refusal.text, "请输入正确的密码!");
+    QCOMPARE(refusal.caption, "密码错误");
+    QCOMPARE(refusal.icon, QMessageBox::Warning);
+    QCOMPARE(again.findChild<QLineEdit *>("1007")->text(), "");
+    QCOMPARE(again.findChild<QComboBox *>("1002")->currentText(), "admin");
+    QVERIFY(again.isVisible());
+}
+
+void LoginTest::refusals()
+{
+    m_folder->exec("insert into \"USER\" (userName, power, code) values ('张三', '普通用户', ?)",
+                   {*Passwords::hash("pw")});
+    CLoginDlg login;
+    login.show();
+    login.findChild<QComboBox *>("1002")->setCurrentIndex(-1);
+    QCOMPARE(logIn(login, "pw"), QString());
+    QCOMPARE(m_boxes->requests().last().text, "用户名不能为空!");
+    QCOMPARE(m_boxes->requests().last().caption, "错误");
+
+    login.findChild<QComboBox *>("1002")->setCurrentIndex(0);
+    m_folder->exec("delete from \"USER\"");
+    QCOMPARE(logIn(login, "pw"), QString());
+    QCOMPARE(m_boxes->requests().last().text, "张三  此用户名不存在!可能已被删除");
+    QCOMPARE(m_boxes->requests().last().caption, "用户名错误");
+}
+
+void LoginTest::directLoginChoiceIsStored_data()
+{
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("checked") << true << "1";
+    QTest::newRow("not checked") << false << "0";
+}
+
+void LoginTest::directLoginChoiceIsStored()
+{
+    QFETCH(bool, checked);
+    QFETCH(QString, stored);
+    m_folder->exec("update USER_SET set directLoginSet = '1'");
+    m_folder->exec("insert into \"USER\" (userName, power, code) values ('a', '普通用户', ?),"
+                   " ('b', '管理员', ?)",
+                   {*Passwords::hash("x"), *Passwords::hash("y")});
+    CLoginDlg login;
+    login.setUserName("b");
+    login.show();
+    QCOMPARE(logIn(login, "y", checked), "ZhelvoV2.4.6 --- 用户名：b（管理员）");
+    QCOMPARE(m_folder->rows("select userNameSet, directLoginSet from USER_SET")[0],
+             (QStringList{"b", stored}));
+    QCOMPARE(shared().userRight, "管理员");
+}
+
+void LoginTest::plainTextPasswordIsReplacedByItsHash()
+{
+    m_folder->exec("insert into \"USER\" (userName, power, code) values ('老王', '', 'secret')");
+    CLoginDlg login;
+    login.show();
+    QCOMPARE(logIn(login, "Secret"), QString());
+    QCOMPARE(m_folder->rows("select code from \"USER\"")[0][0], "secret");
+    QVERIFY(!logIn(login, "secret").isEmpty());
+    const QString stored = m_folder->rows("select code from \"USER\"")[0][0];
+    QVERIFY(stored.startsWith("$argon2id$"));
+    QVERIFY(Passwords::matches(stored, "secret"));
+    QVERIFY(!Passwords::matches(stored, "Secret"));
+}
+
+void LoginTest::rememberedUserIsSelectedByPrefix()
+{
+    m_folder->exec("insert into \"USER\" (userName, code) values ('b', ''), ('abd', ''),"
+                   " ('Abc', '')");
+    CLoginDlg login;
+    login.setUserName("ab");
+    login.show();
+    auto *users = login.findChild<QComboBox *>("1002");
+    QCOMPARE(users->itemText(0), "Abc");
+    QCOMPARE(users->currentText(), "Abc");
+
+    CLoginDlg unknown;
+    unknown.setUserName("zz");
+    unknown.show();
+    QCOMPARE(unknown.findChild<QComboBox *>("1002")->currentIndex(), -1);
+}
+
+void LoginTest::awkwardNamesAndPasswordsWork()
+{
+    const QString name = QStringLiteral("O'Brien \"会计\" 100%");
+    const QString password = QStringLiteral("p'w\"%\\密");
+    m_folder->exec("insert into \"USER\" (userName, power, code) values (?, '', ?)",
+                   {name, *Passwords::hash(password)});
+    CLoginDlg login;
+    login.show();
+    QCOMPARE(login.findChild<QComboBox *>("1002")->currentText(), name);
+    QVERIFY(!logIn(login, password).isEmpty());
+    QCOMPARE(m_folder->rows("select userNameSet from USER_SET")[0][0].toUtf8(), name.toUtf8());
+}
+
+void LoginTest::unreachableStoreLeavesTheListEmpty()
+{
+    QVERIFY(QFile::remove(m_folder->storePath()));
+    CLoginDlg login;
+    login.show();
+    QCOMPARE(login.findChild<QComboBox *>("1002")->count(), 0);
+    QCOMPARE(m_boxes->texts(), QStringList{CannotOpen});
+}
+
+QTEST_MAIN(LoginTest)
+#include "tst_login.moc"

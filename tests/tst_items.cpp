@@ -1,0 +1,166 @@
+#include "TestSupport.h"
+
+#include "app/SharedValues.h"
+#include "reports/CSortListCtrl.h"
+#include "settings/CItemsPage.h"
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <memory>
+
+class ItemsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void addRefusesEmptyAndShownTexts();
+    void sameTextMayStandInAnotherCategory();
+    void modifyChangesTheSelectedEntry();
+    void deleteSelectsTheRowThatFollows();
+    void categorySwitchKeepsTheTypedText();
+    void rowClickFillsTheText();
+
+private:
+    QStringList shown() const;
+    QStringList stored(const char *table) const;
+    void type(const QString &text)
+    {
+        m_page->findChild<QPlainTextEdit *>("1046")->setPlainText(text);
+    }
+    CSortListCtrl *list() const { return m_page->findChild<CSortListCtrl *>("1036"); }
+
+    std::unique_ptr<ProgramFolderFixture> m_folder;
+    std::unique_ptr<MessageBoxRecorder> m_boxes;
+    std::unique_ptr<CItemsPage> m_page;
+};
+
+void ItemsTest::init()
+{
+    m_folder = std::make_unique<ProgramFolderFixture>();
+    m_boxes = std::make_unique<MessageBoxRecorder>();
+    m_folder->exec("insert into NReceitems values ('房租'), ('水电费'), ('物业费')");
+    m_page = std::make_unique<CItemsPage>();
+    m_page->show();
+}
+
+void ItemsTest::cleanup()
+{
+    m_page.reset();
+    m_boxes.reset();
+    m_folder.reset();
+}
+
+QStringList ItemsTest::shown() const
+{
+    QStringList texts;
+    for (int row = 0; row < list()->listModel()->rowCount(); ++row)
+        texts << list()->listModel()->text(row, 1);
+    return texts;
+}
+
+QStringList ItemsTest::stored(const char *table) const
+{
+    QStringList texts;
+    for (const QStringList &row : m_folder->rows(QStringLiteral("select items from %1").arg(table)))
+        texts << row[0];
+    return texts;
+}
+
+void ItemsTest::addRefusesEmptyAndShownTexts()
+{
+    QCOMPARE(shown(), (QStringList{"房租", "水电费", "物业费"}));
+    type("");
+    m_page->add();
+    QCOMPARE(m_boxes->texts().last(), "名目不能为空!");
+    type("水电费");
+    m_page->add();
+    QCOMPARE(m_boxes->texts().last(), "此项已存在!");
+    QCOMPARE(m_boxes->requests().last().caption, "注意");
+    QVERIFY(!shared().itemChanges.any);
+
+    const QString awkward = QStringLiteral("O'Neil \"押金\" 100%");
+    type(awkward);
+    m_page->add();
+    QCOMPARE(stored("NReceitems").last().toUtf8(), awkward.toUtf8());
+    QCOMPARE(shown().last(), awkward);
+    QCOMPARE(list()->selectedRowIndexes(), QList<int>{3});
+    QCOMPARE(list()->listModel()->text(3, 0), "4");
+    QVERIFY(shared().itemChanges.any);
+    QVERIFY(shared().itemChanges.lists[ItemTables::ReceiptItems]);
+    QVERIFY(!shared().itemChanges.lists[ItemTables::Payers]);
+}
+
+void ItemsTest::sameTextMayStandInAnotherCategory()
+{
+    m_page->findChild<QComboBox *>("1045")->setCurrentIndex(ItemTables::Payers);
+    type("房租");
+    m_page->add();
+    QCOMPARE(stored("RECEIVE_ITEMS"), QStringList{"房租"});
+    QVERIFY(shared().itemChanges.lists[ItemTables::Payers]);
+    QVERIFY(!shared().itemChanges.lists[ItemTables::ReceiptItems]);
+}
+
+void ItemsTest::modifyChangesTheSelectedEntry()
+{
+    list()->clearSelection();
+    m_page->modify();
+    QCOMPARE(m_boxes->texts().last(), "请选择需要修改的项!");
+    list()->selectOnly(1);
+    type("水电费");
+    m_page->modify();
+    QCOMPARE(m_boxes->texts().last(), "此项已存在!");
+    type("");
+    m_page->modify();
+    QCOMPARE(m_boxes->texts().last(), "名目不能为空!");
+    type("电费");
+    m_page->modify();
+    QCOMPARE(stored("NReceitems"), (QStringList{"房租", "电费", "物业费"}));
+    QCOMPARE(list()->selectedRowIndexes(), QList<int>{1});
+}
+
+void ItemsTest::deleteSelectsTheRowThatFollows()
+{
+    list()->clearSelection();
+    m_page->remove();
+    QCOMPARE(m_boxes->texts().last(), "请选择需要删除的项!");
+
+    list()->selectOnly(0);
+    m_boxes->answerNext(QMessageBox::Cancel);
+    m_page->remove();
+    QCOMPARE(m_boxes->texts().last(), "确定要删除<房租>记录吗?");
+    QCOMPARE(m_boxes->requests().last().icon, QMessageBox::NoIcon);
+    QCOMPARE(stored("NReceitems").size(), 3);
+    QCOMPARE(list()->selectedRowIndexes(), QList<int>{0});
+
+    m_page->remove();
+    QCOMPARE(shown(), (QStringList{"水电费", "物业费"}));
+    QCOMPARE(list()->selectedRowIndexes(), QList<int>{0});
+    list()->selectOnly(1);
+    m_page->remove();
+    QCOMPARE(shown(), QStringList{"水电费"});
+    QCOMPARE(list()->selectedRowIndexes(), QList<int>{0});
+}
+
+void ItemsTest::categorySwitchKeepsTheTypedText()
+{
+    m_folder->exec("insert into PAY_MODULE_ITEMS values ('现金')");
+    type("正在输入");
+    m_page->findChild<QComboBox *>("1045")->setCurrentIndex(ItemTables::PayModules);
+    QCOMPARE(shown(), QStringList{"现金"});
+    QCOMPARE(list()->listModel()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(),
+             "收款方式");
+    QCOMPARE(m_page->findChild<QPlainTextEdit *>("1046")->toPlainText(), "正在输入");
+}
+
+void ItemsTest::rowClickFillsTheText()
+{
+    const QRect cell = list()->visualRect(list()->model()->index(2, 1));
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(m_page->findChild<QPlainTextEdit *>("1046")->toPlainText(), "物业费");
+}
+
+QTEST_MAIN(ItemsTest)
+#include "tst_items.moc"

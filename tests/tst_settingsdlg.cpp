@@ -1,0 +1,126 @@
+#include "TestSupport.h"
+
+#include "app/SharedValues.h"
+#include "print/CTemplatePage.h"
+#include "receipts/CReceiptBookDlg.h"
+#include "settings/CItemsPage.h"
+#include "settings/CSettingsDlg.h"
+#include "users/CUsersPage.h"
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+
+#include <memory>
+
+class SettingsWindowTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void threeTabsSwitchOnClicks();
+    void sixteenPagesAtMost();
+    void openingClearsTheListMarks();
+    void mainWindowReloadsExactlyTheChangedLists();
+
+private:
+    std::unique_ptr<ProgramFolderFixture> m_folder;
+    std::unique_ptr<MessageBoxRecorder> m_boxes;
+};
+
+void SettingsWindowTest::init()
+{
+    m_folder = std::make_unique<ProgramFolderFixture>();
+    m_boxes = std::make_unique<MessageBoxRecorder>();
+    shared().userName = "admin";
+}
+
+void SettingsWindowTest::cleanup()
+{
+    m_boxes.reset();
+    m_folder.reset();
+}
+
+void SettingsWindowTest::threeTabsSwitchOnClicks()
+{
+    CSettingsDlg dialog;
+    dialog.show();
+    CPageTabCtrl *tabs = dialog.tabs();
+    QCOMPARE(tabs->objectName(), "1040");
+    QCOMPARE(dialog.windowTitle(), "设置");
+    QCOMPARE(tabs->count(), 3);
+    QCOMPARE((QStringList{tabs->tabText(0), tabs->tabText(1), tabs->tabText(2)}),
+             (QStringList{"设置模板", "设置名目", "设置用户"}));
+    QVERIFY(qobject_cast<CTemplatePage *>(tabs->currentWidget()));
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(2).center());
+    QVERIFY(qobject_cast<CUsersPage *>(tabs->currentWidget()));
+    QVERIFY(!tabs->widget(0)->isVisible());
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+    QVERIFY(qobject_cast<CItemsPage *>(tabs->currentWidget()));
+    QVERIFY(tabs->widget(1)->isVisible());
+    QVERIFY(!tabs->widget(2)->isVisible());
+}
+
+void SettingsWindowTest::sixteenPagesAtMost()
+{
+    CPageTabCtrl tabs;
+    for (int page = 0; page < CPageTabCtrl::MaxPages; ++page)
+        QVERIFY(tabs.AddPage(QString::number(page), new QWidget(&tabs)));
+    QWidget extra;
+    QVERIFY(!tabs.AddPage("17", &extra));
+    tabs.CreatePages();
+    QCOMPARE(tabs.count(), 16);
+    QCOMPARE(tabs.currentIndex(), 0);
+}
+
+void SettingsWindowTest::openingClearsTheListMarks()
+{
+    shared().itemChanges.mark(ItemTables::Payees);
+    CSettingsDlg dialog;
+    QVERIFY(!shared().itemChanges.lists[ItemTables::Payees]);
+    QVERIFY(shared().itemChanges.any);
+}
+
+void SettingsWindowTest::mainWindowReloadsExactlyTheChangedLists()
+{
+    CReceiptBookDlg window;
+    window.show();
+    const auto entries = [&window](const char *id) {
+        auto *combo = window.findChild<QComboBox *>(id);
+        QStringList texts;
+        for (int i = 0; i < combo->count(); ++i)
+            texts << combo->itemText(i);
+        return texts;
+    };
+    window.findChild<QComboBox *>("1037")->setEditText("正在填写");
+    {
+        const NextModalWindow settings([this](QWidget *dialog) {
+            auto *tabs = static_cast<CSettingsDlg *>(dialog)->tabs();
+            tabs->setCurrentIndex(1);
+            auto *items = static_cast<CItemsPage *>(tabs->currentWidget());
+            items->findChild<QComboBox *>("1045")->setCurrentIndex(ItemTables::Payers);
+            items->findChild<QPlainTextEdit *>("1046")->setPlainText("新单位");
+            items->add();
+            // Written behind the page's back: no mark, so no reload.
+            m_folder->exec("insert into NReceitems values ('不该出现')");
+            dialog->close();
+        });
+        window.findChild<QPushButton *>("9")->click();
+    }
+    QCOMPARE(entries("1037"), QStringList{"新单位"});
+    QCOMPARE(entries("1002"), QStringList());
+    QCOMPARE(window.findChild<QComboBox *>("1037")->currentText(), "正在填写");
+
+    {
+        const NextModalWindow settings([](QWidget *dialog) { dialog->close(); });
+        window.findChild<QPushButton *>("9")->click();
+    }
+    QCOMPARE(entries("1037"), QStringList{"新单位"});
+    QCOMPARE(entries("1002"), QStringList());
+}
+
+QTEST_MAIN(SettingsWindowTest)
+#include "tst_settingsdlg.moc"

@@ -3,10 +3,13 @@
 #include "app/SharedValues.h"
 #include "data/DataSource.h"
 #include "data/StoreSchema.h"
+#include "reports/SortListModel.h"
 #include "users/Passwords.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -131,4 +134,23 @@ NextModalWindow::NextModalWindow(std::function<void(QWidget *window)> work, cons
 NextModalWindow::~NextModalWindow()
 {
     delete m_timer;
+}
+
+QStringList columnTexts(const SortListModel &rows, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < rows.rowCount(); ++row)
+        texts << rows.text(row, column);
+    return texts;
+}
+
+void chooseFromSaveMenu(QWidget *mainWindow, char letter)
+{
+    QTimer::singleShot(0, [letter] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QCOMPARE(menu->objectName(), "154");
+        QTest::keyClick(menu, letter);
+    });
+    QTest::mouseClick(mainWindow->findChild<QPushButton *>("6"), Qt::LeftButton);
 }

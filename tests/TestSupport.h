@@ -64,4 +64,12 @@ private:
     QTimer *m_timer;
 };
 
+class SortListModel;
+
+// The texts of one column of a list, top to bottom.
+QStringList columnTexts(const SortListModel &rows, int column);
+
+// Clicks button 6 of the main window and picks an entry of its menu by its underlined letter.
+void chooseFromSaveMenu(QWidget *mainWindow, char letter);
+
 inline const QString CannotOpen = QStringLiteral("不能打开数据库");

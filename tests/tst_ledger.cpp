@@ -20,14 +20,6 @@ void addReceipt(const ProgramFolderFixture &folder, const QString &date, double 
                 {"0000001", date, "payer", amount, status});
 }
 
-QStringList column(const SortListModel &rows, int c)
-{
-    QStringList texts;
-    for (int row = 0; row < rows.rowCount(); ++row)
-        texts << rows.text(row, c);
-    return texts;
-}
-
 } // namespace
 
 class LedgerTest : public QObject
@@ -70,7 +62,7 @@ void LedgerTest::rangesSelectTheirReceipts()
     SortListModel rows;
     Ledger ledger(&rows, Today);
     QVERIFY(ledger.FillLedger(range));
-    QCOMPARE(column(rows, Ledger::Date), dates);
+    QCOMPARE(columnTexts(rows, Ledger::Date), dates);
     for (int row = 0; row < rows.rowCount(); ++row)
         QCOMPARE(rows.itemValue(row), row);
 }
@@ -86,11 +78,11 @@ void LedgerTest::latestTwentyAreShownOldestFirst()
     QStringList ids;
     for (int id = 6; id <= 25; ++id)
         ids << QString::number(id);
-    QCOMPARE(column(rows, Ledger::Id), ids);
+    QCOMPARE(columnTexts(rows, Ledger::Id), ids);
 
     folder.exec("delete from NewReceipt where id > 3");
     QVERIFY(ledger.FillLedger(Ledger::Latest20));
-    QCOMPARE(column(rows, Ledger::Id), (QStringList{"1", "2", "3"}));
+    QCOMPARE(columnTexts(rows, Ledger::Id), (QStringList{"1", "2", "3"}));
 }
 
 void LedgerTest::rowsCarryTheStoredTextsAndStatus()
@@ -110,7 +102,7 @@ void LedgerTest::rowsCarryTheStoredTextsAndStatus()
         first << rows.text(0, c);
     QCOMPARE(first, (QStringList{"1", "0000007", "2016-03-05 08:09:10", "O'Brien", "房租", "现金",
                                  "1234.50", "公司", "李四", "100%", "正常"}));
-    QCOMPARE(column(rows, Ledger::Status), (QStringList{"正常", "作废", ""}));
+    QCOMPARE(columnTexts(rows, Ledger::Status), (QStringList{"正常", "作废", ""}));
     QCOMPARE(rows.rowTextColour(1), QColor(255, 0, 0));
     QCOMPARE(rows.rowTextColour(2), QColor(0, 0, 0));
     // A status that is neither normal nor voided counts in the total.

@@ -22,15 +22,6 @@ namespace
 const QString NoPrinter =
     QStringLiteral("获取打印机失败，请确认打印机硬件及驱动程序是否已安装好！");
 
-void chooseFromSaveMenu(QWidget *window, char letter)
-{
-    QTimer::singleShot(0, [letter] {
-        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
-            QTest::keyClick(menu, letter);
-    });
-    QTest::mouseClick(window->findChild<QPushButton *>("6"), Qt::LeftButton);
-}
-
 } // namespace
 
 // Runs with no print service at all.

@@ -28,15 +28,6 @@ namespace
 // Fewer inked pixels than this without a counterpart: the same receipt.
 constexpr int MatchingInk = 100;
 
-void chooseFromSaveMenu(QWidget *window, char letter)
-{
-    QTimer::singleShot(0, [letter] {
-        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
-            QTest::keyClick(menu, letter);
-    });
-    QTest::mouseClick(window->findChild<QPushButton *>("6"), Qt::LeftButton);
-}
-
 int completedJobs(const QString &queue)
 {
     QProcess lpstat;

@@ -47,18 +47,6 @@ void typeInto(QWidget *target, const QString &text)
         QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
 }
 
-// Clicks button 6 and picks an entry of its menu by its underlined letter.
-void chooseFromSaveMenu(QWidget *window, char letter)
-{
-    QTimer::singleShot(0, [letter] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        QVERIFY(menu);
-        QCOMPARE(menu->objectName(), "154");
-        QTest::keyClick(menu, letter);
-    });
-    QTest::mouseClick(control<QPushButton>(window, "6"), Qt::LeftButton);
-}
-
 // The events a double-click delivers: press, release, double-click, release.
 void doubleClick(QWidget *target, const QPoint &position)
 {
@@ -79,14 +67,6 @@ void selectRows(CSortListCtrl *list, const QList<int> &rows)
     for (int row : rows)
         list->selectionModel()->select(list->model()->index(row, 0),
                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
-}
-
-QStringList column(CSortListCtrl *list, int c)
-{
-    QStringList texts;
-    for (int row = 0; row < list->listModel()->rowCount(); ++row)
-        texts << list->listModel()->text(row, c);
-    return texts;
 }
 
 } // namespace
@@ -316,9 +296,12 @@ void ReceiptFormTest::modifyKeepsNumberAndStatus()
     QVERIFY(m_folder->rows("select Ndate from NewReceipt where id = 2")[0][0].startsWith(
         "2016-05-20 "));
     QCOMPARE(m_folder->rows("select name from NewReceipt where id = 1")[0][0], "payer 0");
-    QCOMPARE(column(list, Ledger::Payer), (QStringList{"payer 0", "新单位", "payer 2"}));
-    QCOMPARE(column(list, Ledger::Number), (QStringList{"0000001", "0000002", "0000003"}));
-    QCOMPARE(column(list, Ledger::Status), (QStringList{"正常", "作废", "正常"}));
+    QCOMPARE(columnTexts(*list->listModel(), Ledger::Payer),
+             (QStringList{"payer 0", "新单位", "payer 2"}));
+    QCOMPARE(columnTexts(*list->listModel(), Ledger::Number),
+             (QStringList{"0000001", "0000002", "0000003"}));
+    QCOMPARE(columnTexts(*list->listModel(), Ledger::Status),
+             (QStringList{"正常", "作废", "正常"}));
     QCOMPARE(list->selectedRowIndexes(), QList<int>{1});
     QVERIFY(!window->isModifyMode());
     QCOMPARE(control<QPushButton>(window, "6")->text(), "打印并保存(&S)");
@@ -345,13 +328,13 @@ void ReceiptFormTest::deleteSelectsTheRowThatFollows()
     QCOMPARE(box.text, "确定要删除此项交易记录吗?");
     QCOMPARE(box.caption, "确认");
     QCOMPARE(box.buttons, QMessageBox::Ok | QMessageBox::Cancel);
-    QCOMPARE(column(list, Ledger::Id), (QStringList{"1", "2", "4", "5"}));
+    QCOMPARE(columnTexts(*list->listModel(), Ledger::Id), (QStringList{"1", "2", "4", "5"}));
     QCOMPARE(list->selectedRowIndexes(), QList<int>{2});
     QVERIFY(list->hasFocus());
 
     list->selectOnly(3);
     window->OnDeleteRecords();
-    QCOMPARE(column(list, Ledger::Id), (QStringList{"1", "2", "4"}));
+    QCOMPARE(columnTexts(*list->listModel(), Ledger::Id), (QStringList{"1", "2", "4"}));
     QCOMPARE(list->selectedRowIndexes(), QList<int>{2});
     QCOMPARE(m_folder->rows("select id from NewReceipt"),
              (QList<QStringList>{{"1"}, {"2"}, {"4"}}));
@@ -368,7 +351,8 @@ void ReceiptFormTest::deleteSeveralRows()
     window->OnDeleteRecords();
     QCOMPARE(m_boxes->requests().last().text, "确定要删除选中的多条交易记录吗?");
     QCOMPARE(storedCount(), 7);
-    QCOMPARE(column(list, Ledger::Id), (QStringList{"1", "3", "4", "6", "7", "9", "10"}));
+    QCOMPARE(columnTexts(*list->listModel(), Ledger::Id),
+             (QStringList{"1", "3", "4", "6", "7", "9", "10"}));
     QCOMPARE(list->selectedRowIndexes(), QList<int>{6});
 
     selectRows(list, {0, 1, 2, 3, 4, 5, 6});
@@ -436,7 +420,7 @@ void ReceiptFormTest::coloursFollowTheirRowsAfterADelete()
 
     list->listModel()->sortByColumn(Ledger::Id);
     list->listModel()->sortByColumn(Ledger::Id); // descending: the voided row moves
-    QCOMPARE(column(list, Ledger::Id), (QStringList{"4", "3", "2"}));
+    QCOMPARE(columnTexts(*list->listModel(), Ledger::Id), (QStringList{"4", "3", "2"}));
     QCOMPARE(list->listModel()->rowTextColour(0), QColor(0, 0, 0));
     QCOMPARE(list->listModel()->rowTextColour(1), QColor(255, 0, 0));
 }
@@ -460,7 +444,8 @@ void ReceiptFormTest::pendingModifyStaysOnItsReceipt()
     QCOMPARE(
         m_folder->rows("select id, name, standby1 from NewReceipt order by id"),
         (QList<QStringList>{{"1", "payer 0", "0"}, {"3", "改过的", ""}, {"4", "payer 3", ""}}));
-    QCOMPARE(column(list, Ledger::Payer), (QStringList{"payer 3", "改过的", "payer 0"}));
+    QCOMPARE(columnTexts(*list->listModel(), Ledger::Payer),
+             (QStringList{"payer 3", "改过的", "payer 0"}));
     QCOMPARE(list->selectedRowIndexes(), QList<int>{1});
 }
 
@@ -679,7 +664,7 @@ void ReceiptFormTest::displayRangeIsStored()
     QCOMPARE(list->listModel()->rowCount(), 2);
     range->setCurrentIndex(Ledger::Today);
     emit range->activated(Ledger::Today);
-    QCOMPARE(column(list, Ledger::Number), QStringList{"2"});
+    QCOMPARE(columnTexts(*list->listModel(), Ledger::Number), QStringList{"2"});
     QCOMPARE(m_folder->rows("select row5 from table2")[0][0], "4");
     QCOMPARE(control<QLabel>(window, "1062")->text(), " 统计:  汇总单据: 01张    汇总金额: 2.00元");
 }

@@ -1,3 +1,5 @@
+#include "TestSupport.h"
+
 #include "reports/CSortListCtrl.h"
 #include "reports/ListComparison.h"
 
@@ -6,14 +8,6 @@
 
 namespace
 {
-
-QStringList column(const SortListModel &model, int c)
-{
-    QStringList texts;
-    for (int row = 0; row < model.rowCount(); ++row)
-        texts << model.text(row, c);
-    return texts;
-}
 
 void fill(SortListModel &model, const QStringList &texts)
 {
@@ -91,7 +85,7 @@ void SortListTest::sortsByKind()
     SortListModel model;
     fill(model, texts);
     model.sortByColumn(0);
-    QCOMPARE(column(model, 0), ascending);
+    QCOMPARE(columnTexts(model, 0), ascending);
 }
 
 void SortListTest::sameHeadingFlipsTheDirection()
@@ -102,11 +96,11 @@ void SortListTest::sameHeadingFlipsTheDirection()
     QVERIFY(model.ascending());
     model.sortByColumn(0);
     QVERIFY(!model.ascending());
-    QCOMPARE(column(model, 0), (QStringList{"3", "2", "1"}));
+    QCOMPARE(columnTexts(model, 0), (QStringList{"3", "2", "1"}));
     model.sortByColumn(1);
     QVERIFY(model.ascending());
     QCOMPARE(model.sortColumn(), 1);
-    QCOMPARE(column(model, 1), (QStringList{"0", "1", "2"}));
+    QCOMPARE(columnTexts(model, 1), (QStringList{"0", "1", "2"}));
 }
 
 void SortListTest::kindIsGuessedAgainAtEveryClick()
@@ -115,7 +109,7 @@ void SortListTest::kindIsGuessedAgainAtEveryClick()
     fill(model, {"10", "A-001", "9", "100"});
     model.sortByColumn(0); // as text: 10, 100, 9, A-001
     model.sortByColumn(0); // row 1 now reads 100: descending as integers
-    QCOMPARE(column(model, 0), (QStringList{"100", "10", "9", "A-001"}));
+    QCOMPARE(columnTexts(model, 0), (QStringList{"100", "10", "9", "A-001"}));
 }
 
 void SortListTest::coloursStayWithTheRowIndex()
@@ -157,7 +151,7 @@ void SortListTest::headerClickSortsTheView()
     QHeaderView *header = list.horizontalHeader();
     const QPoint second(header->sectionViewportPosition(1) + 10, header->height() / 2);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, second);
-    QCOMPARE(column(*list.listModel(), 1), (QStringList{"2.50", "10.00", "100.00"}));
+    QCOMPARE(columnTexts(*list.listModel(), 1), (QStringList{"2.50", "10.00", "100.00"}));
     QCOMPARE(list.columnWidth(0), 80);
     QCOMPARE(list.listModel()
                  ->data(list.listModel()->index(0, 1), Qt::TextAlignmentRole)

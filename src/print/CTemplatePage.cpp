@@ -49,10 +49,7 @@ CTemplatePage::CTemplatePage(QWidget *parent)
       m_bottomRemark(numbered(new QLineEdit(this), "1007")),
       m_paper(numbered(new QComboBox(this), "1002"))
 {
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, QColor(252, 252, 252));
-    setPalette(background);
+    fillBackground(this, QColor(252, 252, 252));
     m_bottomRemark->hide();
     m_paper->addItems(PaperFormats::labels());
     m_paper->setEnabled(false);

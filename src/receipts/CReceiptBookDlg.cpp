@@ -11,6 +11,7 @@
 #include "reports/CSortListCtrl.h"
 #include "settings/CSettingsDlg.h"
 #include "ui/CAutoCompleteCombo.h"
+#include "ui/Controls.h"
 #include "ui/DialogUnits.h"
 #include "ui/MessageBoxes.h"
 #include <QPrinter>
@@ -50,13 +51,6 @@ bool confirm(QWidget *parent, const QString &text)
                                       QMessageBox::Ok | QMessageBox::Cancel}) == QMessageBox::Ok;
 }
 
-void setColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(role, colour);
-    widget->setPalette(palette);
-}
-
 QDate dateOfLedgerText(const QString &text)
 {
     return QDate(TextNumber::toInt(QStringView(text).left(4)),
@@ -71,8 +65,7 @@ CReceiptBookDlg::CReceiptBookDlg(QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFont(QFont(QStringLiteral("Tahoma"), 9));
-    setAutoFillBackground(true);
-    setColour(this, QPalette::Window, WindowBackground);
+    fillBackground(this, WindowBackground);
     const DialogUnits units(font());
     setFixedSize(units.size(478, 361));
     createForm(units);
@@ -226,10 +219,9 @@ void CReceiptBookDlg::createLedger(const DialogUnits &u)
 
     m_summary = addLabel(QString(), LeftCentred, u.rect(10, 309, 458, 17));
     m_summary->setObjectName(QStringLiteral("1062"));
-    m_summary->setAutoFillBackground(true);
     m_summary->setFont(QFont(QStringLiteral("宋体"), 11.8));
     setColour(m_summary, QPalette::WindowText, QColor(255, 255, 0));
-    setColour(m_summary, QPalette::Window, QColor(115, 151, 234));
+    fillBackground(m_summary, QColor(115, 151, 234));
 
     m_ledger = new Ledger(m_list->listModel(), QDate::currentDate(), this);
     m_summary->setText(m_ledger->summaryText());

@@ -29,10 +29,7 @@ CItemsPage::CItemsPage(QWidget *parent)
       m_items(numbered(new CSortListCtrl(this), "1036")),
       m_text(numbered(new QPlainTextEdit(this), "1046"))
 {
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, QColor(252, 252, 252));
-    setPalette(background);
+    fillBackground(this, QColor(252, 252, 252));
     for (int list = 0; list < ItemTables::ListCount; ++list)
         m_category->addItem(ItemTables::category(ItemTables::List(list)).name);
     connect(m_category, &QComboBox::currentIndexChanged, this, &CItemsPage::categoryChanged);

@@ -30,10 +30,7 @@ CLoginDlg::CLoginDlg(QWidget *parent)
       m_directLogin(numbered(new QCheckBox(QStringLiteral("下次直接登录"), this), "1039"))
 {
     setWindowTitle(QStringLiteral(" 登录"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Background);
-    setPalette(palette);
+    fillBackground(this, Background);
     m_password->setEchoMode(QLineEdit::Password);
 
     auto *loginButton = numbered(new QPushButton(QStringLiteral("登录(&L)"), this), "1");
@@ -42,9 +39,7 @@ CLoginDlg::CLoginDlg(QWidget *parent)
     connect(loginButton, &QPushButton::clicked, this, &CLoginDlg::login);
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
     auto *hint = numbered(new QLabel(QStringLiteral("[用户名“admin”初始密码为空]"), this), "1060");
-    QPalette blue = hint->palette();
-    blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
-    hint->setPalette(blue);
+    setColour(hint, QPalette::WindowText, QColor(0, 0, 255));
     auto *separator = new QFrame(this);
     separator->setFrameShape(QFrame::HLine);
 

@@ -29,10 +29,7 @@ CUsersPage::CUsersPage(QWidget *parent)
     : QWidget(parent), m_list(numbered(new CSortListCtrl(this), "1036")),
       m_rightButton(numbered(new QPushButton(MakeAdministrator, this), "1053"))
 {
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, QColor(252, 252, 252));
-    setPalette(background);
+    fillBackground(this, QColor(252, 252, 252));
     m_list->setRowHeight(15);
     m_list->setColumns({{QStringLiteral("序号"), 40},
                         {QStringLiteral("用户名"), 100},

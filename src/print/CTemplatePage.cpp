@@ -88,11 +88,12 @@ CTemplatePage::CTemplatePage(QWidget *parent)
     for (const auto &entry : buttons) {
         auto *button = numbered(new QPushButton(entry.text, this), entry.id);
         connect(button, &QPushButton::clicked, this, entry.open);
-        layout->addWidget(button, 6, column++);
+        layout->addWidget(button, 7, column++);
     }
     auto *saveButton = numbered(new QPushButton(QStringLiteral("保存(&S)"), this), "6");
     connect(saveButton, &QPushButton::clicked, this, &CTemplatePage::save);
-    layout->addWidget(saveButton, 6, 4);
+    layout->addWidget(saveButton, 7, 4);
+    layout->setRowStretch(6, 1);
     loadStoredTexts();
     m_title->setFocus();
 }

@@ -53,6 +53,7 @@ CItemsPage::CItemsPage(QWidget *parent)
     layout->addWidget(addButton, 1, 1);
     layout->addWidget(modifyButton, 2, 1);
     layout->addWidget(deleteButton, 3, 1);
+    layout->setRowStretch(4, 1);
     fillList();
     m_text->setFocus();
 }

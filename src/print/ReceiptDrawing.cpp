@@ -7,12 +7,17 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
+#include <limits>
+
 namespace
 {
 
+// Toward zero, never rounding; a stored setting far out of range stays at the edge of int.
 int truncated(double value)
 {
-    return int(value); // toward zero
+    constexpr double limit = std::numeric_limits<int>::max();
+    return int(std::clamp(value, -limit, limit));
 }
 
 const int Single = Qt::TextSingleLine;

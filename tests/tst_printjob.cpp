@@ -178,18 +178,12 @@ void PrintJobTest::selectedRowsPrintOneJobEachLastRowFirst()
     window->PrintSelectedRecords();
     const QStringList printed = Pdf::waitForQueueFiles(before, 3);
     QCOMPARE(printed.size(), 3);
-    const SortListModel *rows = list->listModel();
-    const auto rowTexts = [rows](int row) {
-        QStringList columns;
-        for (int column = 0; column < rows->columnCount(); ++column)
-            columns << rows->text(row, column);
-        return PrintTexts::fromLedgerRow(columns);
-    };
     const QList<int> lastRowFirst = {3, 1, 0};
     for (int job = 0; job < 3; ++job) {
         QCOMPARE(Pdf::pageCount(printed[job]), 1);
         const QString expected = file(QStringLiteral("row%1.pdf").arg(lastRowFirst[job]));
-        const Pdf::Page page = Pdf::printReceiptToFile(expected, rowTexts(lastRowFirst[job]));
+        const Pdf::Page page =
+            Pdf::printReceiptToFile(expected, window->FillPrintTextsFromRow(lastRowFirst[job]));
         QVERIFY(page.contains("2016年05月20日"));
         QVERIFY2(Pdf::inkMismatch(printed[job], expected) < MatchingInk, qPrintable(expected));
     }

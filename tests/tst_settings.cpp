@@ -25,7 +25,7 @@ void SettingsTest::missingRowKeepsBuiltInValues()
     ProgramFolderFixture folder;
     folder.exec("delete from USER_SET");
     StoredSettings s;
-    s.load();
+    s.LoadStoredSettings();
     QCOMPARE(s.paperSet, 1);
     QCOMPARE(s.paperXSet, 192);
     QCOMPARE(s.paperYSet, 105);
@@ -45,7 +45,7 @@ void SettingsTest::everyColumnReachesItsCopy()
                 " paperYSet='120', set1='-3', set2='4'");
     folder.exec("insert into table2 values ('1', 'Office', '11', '12', '3', '1', '0')");
     StoredSettings s;
-    s.load();
+    s.LoadStoredSettings();
     const QStringList texts = {s.companySet,   s.payeeSet, s.titleSet, s.TremarkSet, s.remarkSet,
                                s.payModuleSet, s.nameSet,  s.NOSet,    s.row2};
     QCOMPARE(texts, (QStringList{"unit", "payee", "title", "bottom", "remark", "cash", "fee",
@@ -64,7 +64,7 @@ void SettingsTest::emptyAndNonNumericValuesReadAsZero()
                 " paperXSet='wide', paperYSet='', set1='', set2='mm'");
     folder.exec("insert into table2 values ('1', '1', 'left', '', '', 'yes', '0')");
     StoredSettings s;
-    s.load();
+    s.LoadStoredSettings();
     const QList<int> numbers = {s.paperSet,  s.tableXSet, s.tableYSet,   s.printStyle,
                                 s.paperXSet, s.paperYSet, s.set1,        s.set2,
                                 s.row3,      s.row4,      s.displayRange};
@@ -76,7 +76,7 @@ void SettingsTest::missingTable2RowIsCreated()
 {
     ProgramFolderFixture folder;
     StoredSettings first;
-    first.load();
+    first.LoadStoredSettings();
     QCOMPARE(folder.rows("select * from table2"),
              (QList<QStringList>{{"1", "1", "0", "0", "0", "0", "0"}}));
     QCOMPARE(first.row3, 70);
@@ -85,7 +85,7 @@ void SettingsTest::missingTable2RowIsCreated()
     QCOMPARE(first.displayRange, 0);
 
     StoredSettings next;
-    next.load();
+    next.LoadStoredSettings();
     QCOMPARE(next.row3, 0);
     QCOMPARE(next.row4, 0);
     QCOMPARE(next.row2, Printers::defaultPrinterName());
@@ -97,7 +97,7 @@ void SettingsTest::printerOtherThanOneIsKeptAsTyped()
     ProgramFolderFixture folder;
     folder.exec("insert into table2 values ('1', 'No Such Printer', '0', '0', '0', '0', '0')");
     StoredSettings s;
-    s.load();
+    s.LoadStoredSettings();
     QCOMPARE(s.row2, "No Such Printer");
 }
 

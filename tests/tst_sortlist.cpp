@@ -116,7 +116,7 @@ void SortListTest::coloursStayWithTheRowIndex()
 {
     SortListModel model;
     fill(model, {"b", "a", "c"});
-    model.setRowTextColour(0, Qt::red);
+    model.SetRowTextColour(0, Qt::red);
     model.sortByColumn(0);
     QCOMPARE(model.text(0, 0), "a");
     QCOMPARE(model.data(model.index(0, 0), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));

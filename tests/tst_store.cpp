@@ -123,7 +123,7 @@ void StoreTest::fileThatIsNoStoreIsReportedAndKept()
              StoreSchema::CreateResult::AlreadyThere);
     MessageBoxRecorder boxes;
     StoredSettings settings;
-    settings.load();
+    settings.LoadStoredSettings();
     QCOMPARE(boxes.texts(), QStringList{CannotOpen});
     QVERIFY(!SettingsWriter::saveDisplayRange(2));
     QFile file(folder.storePath());

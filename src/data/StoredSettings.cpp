@@ -50,7 +50,7 @@ bool writeSettings(const QString &statement, const QVariantList &values)
 
 } // namespace
 
-void StoredSettings::load()
+void StoredSettings::LoadStoredSettings()
 {
     StoreConnection store;
     if (!store.isOpen())

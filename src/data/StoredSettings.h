@@ -32,7 +32,7 @@ struct StoredSettings {
 
     // Fills the copies from the store; creates the table2 row when it is missing. A store that
     // cannot be opened leaves every copy as it was.
-    void load();
+    void LoadStoredSettings();
 };
 
 // One function per statement that writes a settings row.

@@ -250,7 +250,7 @@ void CReceiptBookDlg::loadOpeningValues()
 {
     SharedValues &values = shared();
     StoredSettings &settings = values.settings;
-    settings.load();
+    settings.LoadStoredSettings();
     const bool knownRange =
         settings.displayRange >= 0 && settings.displayRange < Ledger::RangeCount;
     m_range->setCurrentIndex(knownRange ? settings.displayRange : Ledger::AllReceipts);
@@ -350,13 +350,13 @@ bool CReceiptBookDlg::SaveReceipt()
     }
     m_list->setFocus();
     if (!m_modifyMode) {
-        const std::optional<qint64> id = ReceiptStore::insertReceipt(receipt);
+        const std::optional<qint64> id = ReceiptStore::InsertReceipt(receipt);
         if (!id)
             return false;
         m_list->selectOnly(m_ledger->appendReceipt(*id, receipt));
         m_values.number = nextReceiptNumber(receipt.number);
     } else {
-        if (!ReceiptStore::updateReceipt(m_currentRecordId, receipt))
+        if (!ReceiptStore::UpdateReceipt(m_currentRecordId, receipt))
             return false;
         setModifyMode(false);
         const int row = m_ledger->rowOfId(m_currentRecordId);
@@ -560,18 +560,27 @@ void CReceiptBookDlg::printForm()
     ReceiptPrinter::PrintReceipt(texts, m_values.dateSwitch);
 }
 
+PrintTexts CReceiptBookDlg::FillPrintTextsFromRow(int row) const
+{
+    QStringList columns;
+    for (int column = 0; column < Ledger::ColumnCount; ++column)
+        columns << m_list->listModel()->text(row, column);
+    return PrintTexts::fromLedgerRow(columns);
+}
+
 void CReceiptBookDlg::PrintSelectedRecords()
 {
     if (shared().isOrdinaryUser())
         return;
     const QList<int> selected = m_list->selectedRowIndexes();
-    const SortListModel *rows = m_list->listModel();
-    for (auto row = selected.crbegin(); row != selected.crend(); ++row) {
-        QStringList columns;
-        for (int column = 0; column < Ledger::ColumnCount; ++column)
-            columns << rows->text(*row, column);
-        ReceiptPrinter::PrintReceipt(PrintTexts::fromLedgerRow(columns), m_values.dateSwitch);
-    }
+    for (auto row = selected.crbegin(); row != selected.crend(); ++row)
+        ReceiptPrinter::PrintReceipt(FillPrintTextsFromRow(*row), m_values.dateSwitch);
+}
+
+void CReceiptBookDlg::DrawPreviewPage(QPrinter &printer)
+{
+    const PrintTexts texts = FillPrintTextsFromForm();
+    ReceiptPrinter::renderReceipt(printer, texts, m_values.dateSwitch);
 }
 
 void CReceiptBookDlg::OpenPrintPreview()
@@ -585,12 +594,7 @@ void CReceiptBookDlg::OpenPrintPreview()
     }
     ReceiptPrinter::PreparePrinterPaper(*printer);
     auto *frame = new CMainFrame(
-        std::move(printer),
-        [this](QPrinter &target) {
-            const PrintTexts texts = FillPrintTextsFromForm();
-            ReceiptPrinter::renderReceipt(target, texts, m_values.dateSwitch);
-        },
-        this);
+        std::move(printer), [this](QPrinter &target) { DrawPreviewPage(target); }, this);
     frame->showMaximized();
     hide();
 }

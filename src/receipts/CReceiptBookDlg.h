@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
+class QPrinter;
 class QPushButton;
 
 // The main window: the receipt form above the ledger. The form is in new-receipt mode, or in
@@ -48,7 +49,9 @@ public:
     void LockReceiptForm();
     void UnlockReceiptForm();
     PrintTexts FillPrintTextsFromForm();
+    PrintTexts FillPrintTextsFromRow(int row) const;
     void PrintSelectedRecords();
+    void DrawPreviewPage(QPrinter &printer);
     void OpenPrintPreview();
     void OpenSettings();
     void FillItemCombo(ItemTables::List list);

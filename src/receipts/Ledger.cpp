@@ -136,7 +136,7 @@ void Ledger::RefreshStatusColours()
         const bool voided = m_rows->text(int(row), Status) == ReceiptStatus::VoidedText;
         colours[row] = voided ? VoidedColour : NormalColour;
     }
-    m_rows->setRowTextColours(colours);
+    m_rows->SetRowTextColours(colours);
 }
 
 int Ledger::appendReceipt(qint64 id, const Receipt &receipt)
@@ -192,7 +192,7 @@ bool Ledger::toggleVoid(int row)
                                  voiding ? ReceiptStatus::VoidedValue : ReceiptStatus::NormalValue))
         return false;
     m_rows->setText(row, Status, voiding ? ReceiptStatus::VoidedText : ReceiptStatus::NormalText);
-    m_rows->setRowTextColour(row, voiding ? VoidedColour : NormalColour);
+    m_rows->SetRowTextColour(row, voiding ? VoidedColour : NormalColour);
     return true;
 }
 

@@ -17,7 +17,7 @@ double storedAmount(const QString &amountText)
 namespace ReceiptStore
 {
 
-std::optional<qint64> insertReceipt(const Receipt &r)
+std::optional<qint64> InsertReceipt(const Receipt &r)
 {
     StoreConnection store;
     if (!store.isOpen())
@@ -31,7 +31,7 @@ std::optional<qint64> insertReceipt(const Receipt &r)
     return store.lastInsertId();
 }
 
-bool updateReceipt(const QString &id, const Receipt &r)
+bool UpdateReceipt(const QString &id, const Receipt &r)
 {
     StoreConnection store;
     return store.isOpen() &&

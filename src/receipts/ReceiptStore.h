@@ -12,9 +12,9 @@ namespace ReceiptStore
 {
 
 // Stores a new, normal receipt and returns the id the store gave it.
-std::optional<qint64> insertReceipt(const Receipt &receipt);
+std::optional<qint64> InsertReceipt(const Receipt &receipt);
 // Changes every field of the receipt but its number and its status.
-bool updateReceipt(const QString &id, const Receipt &receipt);
+bool UpdateReceipt(const QString &id, const Receipt &receipt);
 // Deletes receipts one by one, stopping at the first failure; returns how many were deleted.
 int deleteReceipts(const QStringList &ids);
 bool setStatus(const QString &id, const QString &status);

@@ -152,7 +152,7 @@ qint64 SortListModel::unusedItemValue() const
     return m_largestItemValue + 1;
 }
 
-void SortListModel::setRowTextColour(int row, const QColor &colour)
+void SortListModel::SetRowTextColour(int row, const QColor &colour)
 {
     if (row < 0)
         return;
@@ -163,7 +163,7 @@ void SortListModel::setRowTextColour(int row, const QColor &colour)
         emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::ForegroundRole});
 }
 
-void SortListModel::setRowTextColours(const std::vector<QColor> &colours)
+void SortListModel::SetRowTextColours(const std::vector<QColor> &colours)
 {
     if (m_textColours.size() < colours.size())
         m_textColours.resize(colours.size(), 0);

@@ -44,9 +44,9 @@ public:
 
     // The text colour of a row index; the colour stays with the index, not with the row, when
     // rows move. An invalid colour means the default text colour.
-    void setRowTextColour(int row, const QColor &colour);
+    void SetRowTextColour(int row, const QColor &colour);
     // Sets the colour of every row index from 0 on at once.
-    void setRowTextColours(const std::vector<QColor> &colours);
+    void SetRowTextColours(const std::vector<QColor> &colours);
     QColor rowTextColour(int row) const;
 
     // Sorts by the column: the first sort of a column is ascending, each further sort of the

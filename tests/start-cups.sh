@@ -14,6 +14,8 @@ if ! grep -q '^FileDevice Yes' "$files_conf"; then
     fi
 fi
 if ! running; then
+    # Without systemd nobody makes the service's run-time folders.
+    mkdir -p /run/cups /var/spool/cups/tmp /var/cache/cups /var/log/cups
     /usr/sbin/cupsd
     for _ in $(seq 100); do running && break; sleep 0.1; done
 fi

@@ -51,6 +51,13 @@ bool confirm(QWidget *parent, const QString &text)
                                       QMessageBox::Ok | QMessageBox::Cancel}) == QMessageBox::Ok;
 }
 
+// A numbered control at its place in the window.
+template <typename Control> Control *placed(Control *control, const char *id, const QRect &rect)
+{
+    numbered(control, id)->setGeometry(rect);
+    return control;
+}
+
 QDate dateOfLedgerText(const QString &text)
 {
     return QDate(TextNumber::toInt(QStringView(text).left(4)),
@@ -94,26 +101,19 @@ QLabel *CReceiptBookDlg::addLabel(const QString &text, Qt::Alignment alignment, 
 
 QPushButton *CReceiptBookDlg::addButton(const char *id, const QString &text, const QRect &rect)
 {
-    auto *button = new QPushButton(text, this);
-    button->setObjectName(QLatin1String(id));
+    auto *button = placed(new QPushButton(text, this), id, rect);
     button->setAutoDefault(false);
-    button->setGeometry(rect);
     return button;
 }
 
 CAutoCompleteCombo *CReceiptBookDlg::addCombo(const char *id, bool sorted, const QRect &rect)
 {
-    auto *combo = new CAutoCompleteCombo(sorted, this);
-    combo->setObjectName(QLatin1String(id));
-    combo->setGeometry(rect);
-    return combo;
+    return placed(new CAutoCompleteCombo(sorted, this), id, rect);
 }
 
 void CReceiptBookDlg::createForm(const DialogUnits &u)
 {
-    auto *group = new QGroupBox(this);
-    group->setObjectName(QStringLiteral("1029"));
-    group->setGeometry(u.rect(10, 4, 378, 147));
+    placed(new QGroupBox(this), "1029", u.rect(10, 4, 378, 147));
     for (const QRect &rule : {u.rect(10, 31, 378, 1), u.rect(271, 32, 1, 119)}) {
         auto *line = new QFrame(this);
         line->setFrameShape(rule.height() > rule.width() ? QFrame::VLine : QFrame::HLine);
@@ -121,48 +121,37 @@ void CReceiptBookDlg::createForm(const DialogUnits &u)
         line->setGeometry(rule);
     }
 
-    m_dateSwitch = new QCheckBox(QStringLiteral("开票日期："), this);
-    m_dateSwitch->setObjectName(QStringLiteral("1057"));
-    m_dateSwitch->setGeometry(u.rect(32, 15, 44, 12));
+    m_dateSwitch =
+        placed(new QCheckBox(QStringLiteral("开票日期："), this), "1057", u.rect(32, 15, 44, 12));
     connect(m_dateSwitch, &QCheckBox::clicked, this, [this] {
         readForm();
         m_date->setEnabled(m_values.dateSwitch);
     });
-    m_date = new QDateEdit(this);
-    m_date->setObjectName(QStringLiteral("1008"));
+    m_date = placed(new QDateEdit(this), "1008", u.rect(79, 14, 98, 12));
     m_date->setCalendarPopup(true);
     m_date->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
-    m_date->setGeometry(u.rect(79, 14, 98, 12));
     addLabel(QStringLiteral("NO："), LeftCentred, u.rect(256, 14, 16, 12));
-    m_number = new QLineEdit(this);
-    m_number->setObjectName(QStringLiteral("1027"));
-    m_number->setGeometry(u.rect(282, 14, 97, 12));
+    m_number = placed(new QLineEdit(this), "1027", u.rect(282, 14, 97, 12));
 
     addLabel(QStringLiteral("缴款单位或个人："), RightCentred, u.rect(18, 38, 58, 12));
     m_payer = addCombo("1037", true, u.rect(79, 38, 182, 12));
     addLabel(QStringLiteral("款  项  内  容："), RightCentred, u.rect(18, 60, 58, 12));
     m_items = addCombo("1002", true, u.rect(79, 60, 182, 12));
     addLabel(QStringLiteral("金           额 ："), RightCentred, u.rect(18, 82, 58, 12));
-    m_amount = new QLineEdit(this);
-    m_amount->setObjectName(QStringLiteral("1023"));
-    m_amount->setGeometry(u.rect(79, 82, 66, 12));
+    m_amount = placed(new QLineEdit(this), "1023", u.rect(79, 82, 66, 12));
     connect(m_amount, &QLineEdit::textEdited, this, &CReceiptBookDlg::OnAmountChanged);
     addLabel(QStringLiteral("收款方式："), LeftCentred, u.rect(176, 82, 35, 12));
     m_payModule = addCombo("1005", false, u.rect(214, 82, 47, 12));
     addLabel(QStringLiteral("人    民    币    \n （ 大   写 ）    "),
              Qt::AlignRight | Qt::AlignTop, u.rect(18, 102, 58, 16));
-    m_capitals = new QLineEdit(this);
-    m_capitals->setObjectName(QStringLiteral("1010"));
-    m_capitals->setGeometry(u.rect(79, 104, 182, 12));
+    m_capitals = placed(new QLineEdit(this), "1010", u.rect(79, 104, 182, 12));
     addLabel(QStringLiteral("收  款  单  位："), RightCentred, u.rect(18, 129, 58, 12));
     m_company = addCombo("1026", true, u.rect(79, 129, 98, 12));
     addLabel(QStringLiteral("收款人："), RightCentred, u.rect(181, 129, 31, 12));
     m_payee = addCombo("1025", true, u.rect(214, 129, 47, 12));
     addLabel(QStringLiteral("备 注："), LeftCentred, u.rect(282, 45, 31, 12));
-    m_remark = new QPlainTextEdit(this);
-    m_remark->setObjectName(QStringLiteral("1007"));
+    m_remark = placed(new QPlainTextEdit(this), "1007", u.rect(282, 60, 97, 81));
     m_remark->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_remark->setGeometry(u.rect(282, 60, 97, 81));
     m_itemCombos = {m_items, m_payer, m_payee, m_payModule, m_company};
 }
 
@@ -191,21 +180,17 @@ void CReceiptBookDlg::createLedger(const DialogUnits &u)
     QLabel *hint = addLabel(
         QStringLiteral("[双击查看记录；右键功能菜单；可按住Ctrl或Shift键选中多条记录批量打印]"),
         LeftCentred, u.rect(10, 157, 233, 11));
-    hint->setObjectName(QStringLiteral("1060"));
+    numbered(hint, "1060");
     setColour(hint, QPalette::WindowText, QColor(0, 0, 255));
     QLabel *rangeLabel =
         addLabel(QStringLiteral("显示范围："), LeftCentred, u.rect(288, 155, 35, 11));
-    rangeLabel->setObjectName(QStringLiteral("1064"));
+    numbered(rangeLabel, "1064");
     setColour(rangeLabel, QPalette::WindowText, QColor(0, 199, 0));
-    m_range = new QComboBox(this);
-    m_range->setObjectName(QStringLiteral("1015"));
+    m_range = placed(new QComboBox(this), "1015", u.rect(327, 155, 62, 12));
     m_range->addItems(Ledger::rangeNames());
-    m_range->setGeometry(u.rect(327, 155, 62, 12));
     connect(m_range, &QComboBox::activated, this, &CReceiptBookDlg::OnDisplayRangeChanged);
 
-    m_list = new CSortListCtrl(this);
-    m_list->setObjectName(QStringLiteral("1000"));
-    m_list->setGeometry(u.rect(10, 171, 458, 139));
+    m_list = placed(new CSortListCtrl(this), "1000", u.rect(10, 171, 458, 139));
     m_list->setRowHeight(LedgerRowHeight);
     QList<CSortListCtrl::Column> columns;
     for (const Ledger::ColumnSpec &spec : Ledger::columns())
@@ -218,7 +203,7 @@ void CReceiptBookDlg::createLedger(const DialogUnits &u)
     connect(m_list, &QAbstractItemView::doubleClicked, this, [this] { ViewRecord(); });
 
     m_summary = addLabel(QString(), LeftCentred, u.rect(10, 309, 458, 17));
-    m_summary->setObjectName(QStringLiteral("1062"));
+    numbered(m_summary, "1062");
     m_summary->setFont(QFont(QStringLiteral("宋体"), 11.8));
     setColour(m_summary, QPalette::WindowText, QColor(255, 255, 0));
     fillBackground(m_summary, QColor(115, 151, 234));

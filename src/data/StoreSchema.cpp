@@ -49,14 +49,6 @@ bool createInTransaction(QSqlDatabase &db)
 namespace StoreSchema
 {
 
-QStringList Table::columnNames() const
-{
-    QStringList names;
-    for (const Column &column : columns)
-        names << QLatin1String(column.name);
-    return names;
-}
-
 QString Table::createStatement() const
 {
     QStringList definitions;

@@ -18,7 +18,6 @@ struct Table {
     const char *name;
     QList<Column> columns;
 
-    QStringList columnNames() const;
     QString createStatement() const;
 };
 

@@ -34,7 +34,6 @@ public:
 
     static QString titleFor(const QString &userName, const QString &userRight);
 
-    Ledger *ledger() const { return m_ledger; }
     bool isModifyMode() const { return m_modifyMode; }
 
     bool SaveReceipt();

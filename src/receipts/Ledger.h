@@ -49,7 +49,6 @@ public:
     explicit Ledger(SortListModel *rows, const QDate &today = QDate::currentDate(),
                     QObject *parent = nullptr);
 
-    SortListModel *rows() const { return m_rows; }
     RangeQuery rangeQuery(int range) const;
 
     // Reads the receipts of the range; a store that cannot be read leaves the rows as they are.

@@ -39,18 +39,6 @@ std::optional<QList<User>> users()
     return all;
 }
 
-std::optional<User> find(const QString &name)
-{
-    StoreConnection store;
-    if (!store.isOpen())
-        return std::nullopt;
-    StoreCursor row =
-        store.query(QStringLiteral("select * from \"USER\" where userName = ?"), {name});
-    if (!row.next())
-        return std::nullopt;
-    return userOf(row);
-}
-
 bool createDefaultAdministrator()
 {
     const std::optional<QString> emptyPassword = Passwords::hash(QString());

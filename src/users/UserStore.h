@@ -21,7 +21,6 @@ struct User {
 
 // Every user in the store's order; nothing when the store cannot be opened.
 std::optional<QList<User>> users();
-std::optional<User> find(const QString &name);
 
 // "admin" with the empty password and no right, and the settings row reset for a first login.
 bool createDefaultAdministrator();

@@ -52,7 +52,7 @@ void reportRejected(const QSqlError &error)
 
 } // namespace
 
-StoreConnection::StoreConnection(bool reportFailure) : m_name(nextConnectionName())
+StoreConnection::StoreConnection() : m_name(nextConnectionName())
 {
     const DataSource::Entry entry = DataSource::lookup();
     {
@@ -62,7 +62,7 @@ StoreConnection::StoreConnection(bool reportFailure) : m_name(nextConnectionName
         if (!m_open)
             db.close();
     }
-    if (!m_open && reportFailure)
+    if (!m_open)
         Notices::show({Notices::CannotOpenStore, QString(), Notice::Icon::Warning});
 }
 

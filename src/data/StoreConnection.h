@@ -14,7 +14,7 @@ class StoreCursor;
 class StoreConnection
 {
 public:
-    explicit StoreConnection(bool reportFailure = true);
+    StoreConnection();
     ~StoreConnection();
     StoreConnection(const StoreConnection &) = delete;
     StoreConnection &operator=(const StoreConnection &) = delete;

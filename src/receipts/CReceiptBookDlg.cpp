@@ -240,16 +240,16 @@ void CReceiptBookDlg::loadOpeningValues()
         settings.displayRange >= 0 && settings.displayRange < Ledger::RangeCount;
     m_range->setCurrentIndex(knownRange ? settings.displayRange : Ledger::AllReceipts);
     m_values.number = settings.NOSet;
+    m_values.payee = settings.payeeSet;
+    m_values.company = settings.companySet;
+    m_values.remark = settings.remarkSet;
+    m_values.payModule = settings.payModuleSet;
+    m_values.items = settings.nameSet;
     setWindowTitle(titleFor(values.userName, values.userRight));
     m_number->setReadOnly(values.isOrdinaryUser());
     m_ledger->FillLedger(settings.displayRange);
     showValues();
     m_date->setCurrentSection(QDateTimeEdit::DaySection);
-    m_payee->setEditText(settings.payeeSet);
-    m_company->setEditText(settings.companySet);
-    m_remark->setPlainText(settings.remarkSet);
-    m_payModule->setEditText(settings.payModuleSet);
-    m_items->setEditText(settings.nameSet);
     fillItemCombos();
     m_dateSwitch->setFocus();
 }

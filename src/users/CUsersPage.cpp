@@ -101,12 +101,11 @@ void CUsersPage::addUser()
 
 void CUsersPage::modifyUser()
 {
-    const QString name = markedName();
     if (m_list->firstSelectedRow() < 0) {
         warn(this, QStringLiteral("请选择您要修改的行!"));
         return;
     }
-    CModifyUserDlg dialog(name);
+    CModifyUserDlg dialog(markedName());
     dialog.exec();
 }
 

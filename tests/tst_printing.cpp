@@ -231,9 +231,9 @@ void PrintingTest::offsetsMoveEverythingButTheSeal()
 {
     writeBmp(file("signet.bmp"), Qt::red);
     StoredSettings &s = shared().settings;
-    s.row6 = true;
-    s.row3 = 70;
-    s.row4 = 70;
+    s.printSeal = true;
+    s.sealX = 70;
+    s.sealY = 70;
     const Pdf::Page before = printToPdf(file("before.pdf"));
     const QRect sealBefore = redArea(file("before.pdf"), file("before"));
     s.tableXSet = -10;
@@ -257,7 +257,7 @@ void PrintingTest::offsetsMoveEverythingButTheSeal()
 
 void PrintingTest::marginsShrinkTheReceipt()
 {
-    shared().settings.set1 = 20; // 250 printer pixels, 15 points, on each side
+    shared().settings.marginX = 20; // 250 printer pixels, 15 points, on each side
     const Pdf::Page page = printToPdf(file("margin.pdf"));
     const double inner = page.size.width() - 30;
     const QRectF caption = page.find("缴款单位或个人").box;
@@ -271,7 +271,7 @@ void PrintingTest::unreadableSealPrintsNoSeal()
     QVERIFY(notAPicture.open(QIODevice::WriteOnly));
     notAPicture.write("not a bitmap");
     notAPicture.close();
-    shared().settings.row6 = true;
+    shared().settings.printSeal = true;
     const Pdf::Page page = printToPdf(file("noseal.pdf"));
     QVERIFY(page.contains("张三"));
     QVERIFY(redArea(file("noseal.pdf"), file("noseal")).isEmpty());
@@ -297,7 +297,7 @@ void PrintingTest::sealDialogShowsAndStoresTheSeal()
 {
     writeBmp(file("signet.bmp"), Qt::blue);
     m_folder->exec("insert into table2 values ('1', '1', '0', '0', '0', '0', '0')");
-    shared().settings.row3 = 15;
+    shared().settings.sealX = 15;
     CSealDlg dialog;
     QCOMPARE(dialog.findChild<QLabel *>("1090")->size(), QSize(48, 48));
     auto *x = dialog.findChild<QLineEdit *>("1037");
@@ -325,8 +325,8 @@ void PrintingTest::sealDialogShowsAndStoresTheSeal()
     QCOMPARE(m_boxes->texts().last(), "保存成功！");
     QCOMPARE(m_folder->rows("select row3, row4, row6 from table2")[0],
              (QStringList{"57", "8", "1"}));
-    QCOMPARE(shared().settings.row3, 57);
-    QVERIFY(shared().settings.row6);
+    QCOMPARE(shared().settings.sealX, 57);
+    QVERIFY(shared().settings.printSeal);
 }
 
 void PrintingTest::sealDialogRefusesWhatIsNoBitmap()
@@ -355,7 +355,7 @@ void PrintingTest::sealDialogRefusesWhatIsNoBitmap()
     QVERIFY(QFile::remove(m_folder->storePath()));
     dialog.save();
     QCOMPARE(m_boxes->texts().last(), CannotOpen);
-    QCOMPARE(shared().settings.row3, 70);
+    QCOMPARE(shared().settings.sealX, 70);
 }
 
 void PrintingTest::fontDialogSavesAndRestores()
@@ -427,7 +427,7 @@ void PrintingTest::printerDialogStoresTheChoice()
 {
     m_folder->exec("insert into table2 values ('1', '1', '0', '0', '0', '0', '0')");
     const QStringList printers = QPrinterInfo::availablePrinterNames();
-    shared().settings.row2 = printers.value(0);
+    shared().settings.printerName = printers.value(0);
     {
         CPrinterSelectDlg dialog;
         auto *combo = dialog.findChild<QComboBox *>("1002");
@@ -438,7 +438,7 @@ void PrintingTest::printerDialogStoresTheChoice()
     }
     QCOMPARE(m_boxes->texts().last(), "打印机保存成功！");
     QCOMPARE(m_folder->rows("select row2 from table2")[0][0], "");
-    QCOMPARE(shared().settings.row2, "");
+    QCOMPARE(shared().settings.printerName, "");
 }
 
 void PrintingTest::templatePageStoresTheLayout()
@@ -460,7 +460,7 @@ void PrintingTest::templatePageStoresTheLayout()
                             " printStyle, set1, set2 from USER_SET")[0],
              (QStringList{"O'Neil 收据", "底部", "6", "-10", "abc", "1", "5", "0"}));
     const StoredSettings &s = shared().settings;
-    QCOMPARE((QList<int>{s.tableXSet, s.tableYSet, s.set1, s.set2, s.printStyle}),
+    QCOMPARE((QList<int>{s.tableXSet, s.tableYSet, s.marginX, s.marginY, s.printStyle}),
              (QList<int>{-10, 0, 5, 0, 1}));
     QCOMPARE(s.titleSet, "O'Neil 收据");
 }

@@ -193,12 +193,12 @@ void PrintJobTest::vanishedPrinterFallsBackToTheDefault()
 {
     m_folder->exec("insert into table2 values ('1', 'Gone Printer', '0', '0', '0', '0', '0')");
     CReceiptBookDlg *window = openWindow();
-    QCOMPARE(shared().settings.row2, "Gone Printer");
+    QCOMPARE(shared().settings.printerName, "Gone Printer");
     fillForm("王五", "5");
     const QStringList before = Pdf::queueFiles();
     chooseFromSaveMenu(window, 'p');
     QCOMPARE(Pdf::waitForQueueFiles(before, 1).size(), 1);
-    QCOMPARE(shared().settings.row2, "PDF");
+    QCOMPARE(shared().settings.printerName, "PDF");
     QCOMPARE(m_folder->rows("select row2 from table2")[0][0], "Gone Printer");
     QVERIFY(m_boxes->requests().isEmpty());
 }

@@ -47,14 +47,14 @@ void SettingsTest::everyColumnReachesItsCopy()
     StoredSettings s;
     s.LoadStoredSettings();
     const QStringList texts = {s.companySet,   s.payeeSet, s.titleSet, s.TremarkSet, s.remarkSet,
-                               s.payModuleSet, s.nameSet,  s.NOSet,    s.row2};
+                               s.payModuleSet, s.nameSet,  s.NOSet,    s.printerName};
     QCOMPARE(texts, (QStringList{"unit", "payee", "title", "bottom", "remark", "cash", "fee",
                                  "0000042", "Office"}));
     const QList<int> numbers = {s.paperSet,  s.tableXSet, s.tableYSet,   s.printStyle,
-                                s.paperXSet, s.paperYSet, s.set1,        s.set2,
-                                s.row3,      s.row4,      s.displayRange};
+                                s.paperXSet, s.paperYSet, s.marginX,     s.marginY,
+                                s.sealX,     s.sealY,     s.displayRange};
     QCOMPARE(numbers, (QList<int>{3, -5, 6, 1, 200, 120, -3, 4, 11, 12, 3}));
-    QVERIFY(s.row6);
+    QVERIFY(s.printSeal);
 }
 
 void SettingsTest::emptyAndNonNumericValuesReadAsZero()
@@ -66,10 +66,10 @@ void SettingsTest::emptyAndNonNumericValuesReadAsZero()
     StoredSettings s;
     s.LoadStoredSettings();
     const QList<int> numbers = {s.paperSet,  s.tableXSet, s.tableYSet,   s.printStyle,
-                                s.paperXSet, s.paperYSet, s.set1,        s.set2,
-                                s.row3,      s.row4,      s.displayRange};
+                                s.paperXSet, s.paperYSet, s.marginX,     s.marginY,
+                                s.sealX,     s.sealY,     s.displayRange};
     QCOMPARE(numbers, QList<int>(numbers.size(), 0));
-    QVERIFY(!s.row6);
+    QVERIFY(!s.printSeal);
 }
 
 void SettingsTest::missingTable2RowIsCreated()
@@ -79,16 +79,16 @@ void SettingsTest::missingTable2RowIsCreated()
     first.LoadStoredSettings();
     QCOMPARE(folder.rows("select * from table2"),
              (QList<QStringList>{{"1", "1", "0", "0", "0", "0", "0"}}));
-    QCOMPARE(first.row3, 70);
-    QCOMPARE(first.row4, 70);
-    QCOMPARE(first.row2, "");
+    QCOMPARE(first.sealX, 70);
+    QCOMPARE(first.sealY, 70);
+    QCOMPARE(first.printerName, "");
     QCOMPARE(first.displayRange, 0);
 
     StoredSettings next;
     next.LoadStoredSettings();
-    QCOMPARE(next.row3, 0);
-    QCOMPARE(next.row4, 0);
-    QCOMPARE(next.row2, Printers::defaultPrinterName());
+    QCOMPARE(next.sealX, 0);
+    QCOMPARE(next.sealY, 0);
+    QCOMPARE(next.printerName, Printers::defaultPrinterName());
     QCOMPARE(folder.rows("select count(*) from table2")[0][0], "1");
 }
 
@@ -98,7 +98,7 @@ void SettingsTest::printerOtherThanOneIsKeptAsTyped()
     folder.exec("insert into table2 values ('1', 'No Such Printer', '0', '0', '0', '0', '0')");
     StoredSettings s;
     s.LoadStoredSettings();
-    QCOMPARE(s.row2, "No Such Printer");
+    QCOMPARE(s.printerName, "No Such Printer");
 }
 
 using Writer = std::function<bool()>;

@@ -10,6 +10,9 @@
 #include <QSettings>
 #include <QTest>
 
+#include <cmath>
+#include <limits>
+
 class StoreTest : public QObject
 {
     Q_OBJECT
@@ -31,30 +34,44 @@ void StoreTest::textToNumber_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("integer");
+    QTest::addColumn<qint64>("wide");
     QTest::addColumn<double>("number");
-    QTest::newRow("empty") << "" << 0 << 0.0;
-    QTest::newRow("letters") << "abc" << 0 << 0.0;
-    QTest::newRow("digits") << "0000123" << 123 << 123.0;
-    QTest::newRow("blanks and sign") << "  -42" << -42 << -42.0;
-    QTest::newRow("plus sign") << "+7" << 7 << 7.0;
-    QTest::newRow("trailing text") << "12ab" << 12 << 12.0;
-    QTest::newRow("decimal") << "1234.56" << 1234 << 1234.56;
-    QTest::newRow("leading point") << ".5" << 0 << 0.5;
-    QTest::newRow("trailing point") << "3." << 3 << 3.0;
-    QTest::newRow("second point stops") << "1.2.3" << 1 << 1.2;
-    QTest::newRow("two signs") << "--1" << 0 << 0.0;
-    QTest::newRow("sign then blank") << "- 1" << 0 << 0.0;
-    QTest::newRow("comma is no point") << "1,5" << 1 << 1.0;
-    QTest::newRow("huge saturates") << "99999999999" << 2147483647 << 99999999999.0;
-    QTest::newRow("CJK") << "壹" << 0 << 0.0;
+    const qint64 widest = std::numeric_limits<qint64>::max();
+    QTest::newRow("empty") << "" << 0 << qint64(0) << 0.0;
+    QTest::newRow("letters") << "abc" << 0 << qint64(0) << 0.0;
+    QTest::newRow("digits") << "0000123" << 123 << qint64(123) << 123.0;
+    QTest::newRow("blanks and sign") << "  -42" << -42 << qint64(-42) << -42.0;
+    QTest::newRow("plus sign") << "+7" << 7 << qint64(7) << 7.0;
+    QTest::newRow("trailing text") << "12ab" << 12 << qint64(12) << 12.0;
+    QTest::newRow("decimal") << "1234.56" << 1234 << qint64(1234) << 1234.56;
+    QTest::newRow("leading point") << ".5" << 0 << qint64(0) << 0.5;
+    QTest::newRow("trailing point") << "3." << 3 << qint64(3) << 3.0;
+    QTest::newRow("second point stops") << "1.2.3" << 1 << qint64(1) << 1.2;
+    QTest::newRow("two signs") << "--1" << 0 << qint64(0) << 0.0;
+    QTest::newRow("sign then blank") << "- 1" << 0 << qint64(0) << 0.0;
+    QTest::newRow("comma is no point") << "1,5" << 1 << qint64(1) << 1.0;
+    QTest::newRow("date-based number")
+        << "20160520001" << 2147483647 << qint64(20160520001) << 20160520001.0;
+    QTest::newRow("past 64 bits saturates")
+        << "99999999999999999999" << 2147483647 << widest << 99999999999999999999.0;
+    QTest::newRow("negative past 64 bits")
+        << "-99999999999999999999" << -2147483647 - 1 << std::numeric_limits<qint64>::min()
+        << -99999999999999999999.0;
+    QTest::newRow("past double is infinite")
+        << QString(400, QLatin1Char('9')) << 2147483647 << widest << HUGE_VAL;
+    QTest::newRow("tiny fraction is zero")
+        << "0." + QString(400, QLatin1Char('0')) + "1" << 0 << qint64(0) << 0.0;
+    QTest::newRow("CJK") << "壹" << 0 << qint64(0) << 0.0;
 }
 
 void StoreTest::textToNumber()
 {
     QFETCH(QString, text);
     QFETCH(int, integer);
+    QFETCH(qint64, wide);
     QFETCH(double, number);
     QCOMPARE(TextNumber::toInt(text), integer);
+    QCOMPARE(TextNumber::toInt64(text), wide);
     QCOMPARE(TextNumber::toDouble(text), number);
 }
 

@@ -7,10 +7,26 @@
 #include "ui/MessageBoxes.h"
 #include "users/CLoginDlg.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+void CReceiptBookApp::installQtTranslations()
+{
+    // Qt's own texts (dialog buttons, choosers, edit menus) in Chinese, like the program's.
+    static QTranslator *translator = nullptr;
+    if (translator)
+        return;
+    translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QStringLiteral("qtbase_zh_CN"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+}
 
 StartupSettings CReceiptBookApp::prepare()
 {
+    installQtTranslations();
     SharedValues &values = shared();
     if (values.programFolder == QLatin1String("null"))
         values.programFolder = QDir::currentPath();
@@ -31,7 +47,7 @@ void CReceiptBookApp::InitInstance()
     const StartupSettings startup = prepare();
     if (firstWindow(startup) == FirstWindow::Main) {
         CReceiptBookDlg mainWindow;
-        mainWindow.exec();
+        mainWindow.run();
         return;
     }
     CLoginDlg login;

@@ -10,6 +10,7 @@ class CReceiptBookApp
 public:
     enum class FirstWindow { Login, Main };
 
+    static void installQtTranslations();
     // Everything before the first window opens.
     StartupSettings prepare();
     static FirstWindow firstWindow(const StartupSettings &startup);

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QSettings>
 
+#include <optional>
+
 namespace
 {
 
@@ -10,6 +12,12 @@ QSettings dataSourceSettings()
 {
     return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("ODBC"),
                      QStringLiteral("odbc"));
+}
+
+std::optional<DataSource::Entry> &registeredEntry()
+{
+    static std::optional<DataSource::Entry> entry;
+    return entry;
 }
 
 } // namespace
@@ -32,6 +40,15 @@ void RegisterDataSource(const QString &programFolder)
     settings.setValue(QStringLiteral("Password"), DefaultPassword);
     settings.endGroup();
     settings.sync();
+    registeredEntry() =
+        Entry{QStringLiteral("QSQLITE"), databasePath(programFolder), DefaultPassword};
+}
+
+Entry current()
+{
+    if (const std::optional<Entry> &entry = registeredEntry())
+        return *entry;
+    return lookup();
 }
 
 Entry lookup(const QString &name)

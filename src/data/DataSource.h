@@ -24,6 +24,10 @@ QString databasePath(const QString &programFolder);
 // Writes the entry for the store of the program folder. A failure is silent.
 void RegisterDataSource(const QString &programFolder);
 
+// The entry this run works on: the one it registered, whatever another copy of the program in
+// another folder registers later; the stored entry when this run registered none.
+Entry current();
+
 // The registered entry; empty fields when there is none.
 Entry lookup(const QString &name = Name);
 

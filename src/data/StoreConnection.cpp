@@ -54,7 +54,7 @@ void reportRejected(const QSqlError &error)
 
 StoreConnection::StoreConnection() : m_name(nextConnectionName())
 {
-    const DataSource::Entry entry = DataSource::lookup();
+    const DataSource::Entry entry = DataSource::current();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(
             entry.driver.isEmpty() ? QStringLiteral("QSQLITE") : entry.driver, m_name);
@@ -70,6 +70,8 @@ StoreConnection::~StoreConnection()
 {
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (m_inTransaction)
+            db.rollback();
         db.close();
     }
     QSqlDatabase::removeDatabase(m_name);
@@ -97,6 +99,30 @@ bool StoreConnection::execute(const QString &statement, const QVariantList &valu
         return false;
     m_lastInsertId = query.lastInsertId().toLongLong();
     return true;
+}
+
+bool StoreConnection::transaction()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    if (!m_open)
+        return false;
+    m_inTransaction = db.transaction();
+    if (!m_inTransaction)
+        reportRejected(db.lastError());
+    return m_inTransaction;
+}
+
+bool StoreConnection::commit()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    if (!m_open)
+        return false;
+    m_inTransaction = false;
+    if (db.commit())
+        return true;
+    reportRejected(db.lastError());
+    db.rollback();
+    return false;
 }
 
 StoreCursor StoreConnection::query(const QString &statement, const QVariantList &values)

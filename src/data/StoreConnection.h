@@ -29,11 +29,17 @@ public:
     // The key the store gave the row of the last insert.
     qint64 lastInsertId() const { return m_lastInsertId; }
 
+    // Statements between these two are stored together or not at all; a connection closed
+    // before commit() stores none of them.
+    bool transaction();
+    bool commit();
+
 private:
     bool prepareAndRun(QSqlQuery &query, const QString &statement, const QVariantList &values);
 
     QString m_name;
     bool m_open = false;
+    bool m_inTransaction = false;
     qint64 m_lastInsertId = 0;
 };
 

@@ -5,6 +5,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <filesystem>
+
 namespace
 {
 
@@ -29,8 +31,11 @@ bool createAll(QSqlDatabase &db)
     }
     if (!query.exec(ReceiptDateIndex))
         return false;
-    query.prepare(QStringLiteral("insert into USER_SET (id, NOSet) values (1, ?)"));
+    query.prepare(QStringLiteral(
+        "insert into USER_SET (id, NOSet, paperXSet, paperYSet) values (1, ?, ?, ?)"));
     query.addBindValue(StoreSchema::FirstReceiptNumber);
+    query.addBindValue(StoreSchema::CustomPaperWidth);
+    query.addBindValue(StoreSchema::CustomPaperHeight);
     return query.exec();
 }
 
@@ -42,6 +47,39 @@ bool createInTransaction(QSqlDatabase &db)
         return db.commit();
     db.rollback();
     return false;
+}
+
+// A connection of its own to one file, closed and removed when the work is done.
+template <typename Work> bool withDatabase(const QString &path, const QString &options, Work work)
+{
+    const QString connection = QStringLiteral("ZVPrintData-create");
+    bool done = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        db.setConnectOptions(options);
+        done = db.open() && work(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return done;
+}
+
+bool buildStore(const QString &path)
+{
+    return withDatabase(path, QString(), createInTransaction);
+}
+
+// An empty file, or a database without tables: what an interrupted first start leaves.
+bool isUnbuiltStore(const QString &path)
+{
+    if (QFileInfo(path).size() == 0)
+        return true;
+    return withDatabase(path, QStringLiteral("QSQLITE_OPEN_READONLY"), [](QSqlDatabase &db) {
+        QSqlQuery query(db);
+        return query.exec(QStringLiteral("select count(*) from sqlite_master")) && query.next() &&
+               query.value(0).toInt() == 0;
+    });
 }
 
 } // namespace
@@ -114,19 +152,22 @@ const QList<Table> &tables()
 
 CreateResult createStoreIfMissing(const QString &path)
 {
-    if (QFileInfo::exists(path))
+    const QFileInfo existing(path);
+    if (existing.isSymLink() || (existing.exists() && !isUnbuiltStore(path)))
         return CreateResult::AlreadyThere;
-    const QString connection = QStringLiteral("ZVPrintData-create");
-    bool created = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(path);
-        created = db.open() && createInTransaction(db);
-        db.close();
+    // Built under another name and moved into place when complete, so that a start that is
+    // interrupted leaves either no store or a whole one.
+    const QString building = path + QStringLiteral(".building");
+    QFile::remove(building);
+    bool created = buildStore(building);
+    if (created) {
+        std::error_code error;
+        std::filesystem::rename(QFile::encodeName(building).toStdString(),
+                                QFile::encodeName(path).toStdString(), error);
+        created = !error;
     }
-    QSqlDatabase::removeDatabase(connection);
     if (!created)
-        QFile::remove(path);
+        QFile::remove(building);
     return created ? CreateResult::Created : CreateResult::Failed;
 }
 

@@ -23,13 +23,17 @@ struct Table {
 
 const QList<Table> &tables();
 
-// The receipt number a new store starts counting from.
+// The receipt number a new store starts counting from, and its custom paper size in mm.
 inline const QString FirstReceiptNumber = QStringLiteral("0000001");
+inline const QString CustomPaperWidth = QStringLiteral("192");
+inline const QString CustomPaperHeight = QStringLiteral("105");
 
 enum class CreateResult { Created, AlreadyThere, Failed };
 
-// Makes a new store at the path when no file of that name exists: the tables, their indexes and
-// the settings row with id 1. An existing file is never touched.
+// Makes a new store at the path when no file of that name exists, or only an empty file or a
+// database without tables: the tables, their indexes and the settings row with id 1. The store
+// is built under another name and moved into place when complete. Any other file, and a link
+// (even one whose target is missing), is never touched.
 CreateResult createStoreIfMissing(const QString &path);
 
 } // namespace StoreSchema

@@ -28,18 +28,18 @@ void readUserSet(StoredSettings &s, const StoreCursor &row)
     s.printStyle = TextNumber::toInt(row.text(14));
     s.paperXSet = TextNumber::toInt(row.text(15));
     s.paperYSet = TextNumber::toInt(row.text(16));
-    s.set1 = intOrZero(row.text(17));
-    s.set2 = intOrZero(row.text(18));
+    s.marginX = intOrZero(row.text(17));
+    s.marginY = intOrZero(row.text(18));
 }
 
 void readTable2(StoredSettings &s, const StoreCursor &row)
 {
     const QString printer = row.text(1);
-    s.row2 = printer == QLatin1String("1") ? Printers::defaultPrinterName() : printer;
-    s.row3 = TextNumber::toInt(row.text(2));
-    s.row4 = TextNumber::toInt(row.text(3));
+    s.printerName = printer == QLatin1String("1") ? Printers::defaultPrinterName() : printer;
+    s.sealX = TextNumber::toInt(row.text(2));
+    s.sealY = TextNumber::toInt(row.text(3));
     s.displayRange = intOrZero(row.text(4));
-    s.row6 = row.text(5) == QLatin1String("1");
+    s.printSeal = row.text(5) == QLatin1String("1");
 }
 
 bool writeSettings(const QString &statement, const QVariantList &values)
@@ -97,9 +97,15 @@ bool cancelDirectLogin()
                          {QStringLiteral("0")});
 }
 
-bool saveFormDefaults(const StoredSettings &d)
+bool saveFormDefaults(const StoredSettings &defaults)
 {
-    return writeSettings(
+    StoreConnection store;
+    return store.isOpen() && saveFormDefaults(store, defaults);
+}
+
+bool saveFormDefaults(StoreConnection &store, const StoredSettings &d)
+{
+    return store.execute(
         QStringLiteral("update USER_SET set companySet = ?, payeeSet = ?, remarkSet = ?,"
                        " payModuleSet = ?, nameSet = ?, NOSet = ? where id = 1"),
         {d.companySet, d.payeeSet, d.remarkSet, d.payModuleSet, d.nameSet, d.NOSet});

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class StoreConnection;
+
 // The run-time copies of the two settings rows (USER_SET id 1 and table2 row1 '1'). Each copy
 // starts at its built-in value and is replaced once, when the main window opens.
 struct StoredSettings {
@@ -20,15 +22,15 @@ struct StoredSettings {
     int paperYSet = 105;
     int tableXSet = 0;
     int tableYSet = 0;
-    int printStyle = 0;
-    int set1 = 0;
-    int set2 = 0;
+    int printStyle = 0; // 0: the whole form, else only the values
+    int marginX = 0;    // left and right margin, screen pixels
+    int marginY = 0;    // top and bottom margin
     // table2.
-    QString row2;  // printer name
-    int row3 = 70; // seal position
-    int row4 = 70;
+    QString printerName;
+    int sealX = 70; // seal position, screen pixels
+    int sealY = 70;
     int displayRange = 0;
-    bool row6 = false; // print the seal
+    bool printSeal = false;
 
     // Fills the copies from the store; creates the table2 row when it is missing. A store that
     // cannot be opened leaves every copy as it was.
@@ -44,6 +46,8 @@ bool resetForDefaultAdministrator(const QString &userName, const QString &direct
                                   const QString &title, const QString &bottomRemark);
 bool cancelDirectLogin();
 bool saveFormDefaults(const StoredSettings &defaults);
+// The same on a connection that is already open, for a save that writes more rows with it.
+bool saveFormDefaults(StoreConnection &store, const StoredSettings &defaults);
 bool savePrintSettings(const QString &title, const QString &bottomRemark, int paper,
                        const QString &offsetX, const QString &offsetY, const QString &printStyle,
                        const QString &marginX, const QString &marginY);

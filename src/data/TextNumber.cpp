@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -38,21 +39,43 @@ SignedStart skipBlanksAndSign(QStringView text)
     return start;
 }
 
+bool hasNonZeroDigit(QStringView digits)
+{
+    return std::any_of(digits.begin(), digits.end(), [](QChar c) { return c != QLatin1Char('0'); });
+}
+
 } // namespace
 
 namespace TextNumber
 {
 
-int toInt(QStringView text)
+qint64 toInt64(QStringView text)
 {
     const SignedStart start = skipBlanksAndSign(text);
-    constexpr qint64 limit = qint64(std::numeric_limits<int>::max()) + 1;
-    qint64 value = 0;
-    for (qsizetype i = start.position; i < text.size() && isDigit(text[i]); ++i)
-        value = std::min(limit, value * 10 + (text[i].unicode() - '0'));
+    constexpr quint64 limit = quint64(std::numeric_limits<qint64>::max()) + 1;
+    quint64 value = 0;
+    for (qsizetype i = start.position; i < text.size() && isDigit(text[i]); ++i) {
+        const quint64 digit = text[i].unicode() - '0';
+        value = value > (limit - digit) / 10 ? limit : value * 10 + digit;
+    }
     if (start.negative)
-        return int(-value);
-    return int(std::min<qint64>(value, std::numeric_limits<int>::max()));
+        return value == limit ? std::numeric_limits<qint64>::min() : -qint64(value);
+    return qint64(std::min(value, limit - 1));
+}
+
+int toInt(QStringView text)
+{
+    return int(std::clamp<qint64>(toInt64(text), std::numeric_limits<int>::min(),
+                                  std::numeric_limits<int>::max()));
+}
+
+QStringView leadingDigits(QStringView text)
+{
+    const SignedStart start = skipBlanksAndSign(text);
+    qsizetype end = start.position;
+    while (end < text.size() && isDigit(text[end]))
+        ++end;
+    return text.mid(start.position, end - start.position);
 }
 
 double toDouble(QStringView text)
@@ -79,7 +102,11 @@ double toDouble(QStringView text)
     for (qsizetype i = start.position; i < end; ++i)
         digits.push_back(char(text[i].unicode()));
     double value = 0;
-    std::from_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed);
+    const std::from_chars_result read = std::from_chars(
+        digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed);
+    // Out of range is either too large (a nonzero digit before the point) or too small.
+    if (read.ec == std::errc::result_out_of_range)
+        value = hasNonZeroDigit(text.mid(start.position, integerDigits)) ? HUGE_VAL : 0.0;
     return start.negative ? -value : value;
 }
 

@@ -9,7 +9,12 @@
 namespace TextNumber
 {
 
+// Integers beyond the range of the type read as its nearest limit.
+qint64 toInt64(QStringView text);
 int toInt(QStringView text);
+// A number too large for a double reads as an infinity.
 double toDouble(QStringView text);
+// The decimal digits that integer reading takes, without blanks and sign.
+QStringView leadingDigits(QStringView text);
 
 } // namespace TextNumber

@@ -60,9 +60,9 @@ CFontSetDlg::CFontSetDlg(QWidget *parent) : QDialog(parent)
 void CFontSetDlg::chooseFont(PrintFonts::Role role, QPushButton *button)
 {
     button->setEnabled(false);
-    if (const auto font = Choosers::chooseFont(this, m_working[role].toFont()))
-        m_working[role] =
-            m_working[role].withFont(*font, ReceiptPrinter::screenDotsPerInch().height());
+    const int dotsPerInch = ReceiptPrinter::screenDotsPerInch().height();
+    if (const auto font = Choosers::chooseFont(this, m_working[role].chooserFont(dotsPerInch)))
+        m_working[role] = m_working[role].withChosenFont(*font, dotsPerInch);
     button->setEnabled(true);
 }
 

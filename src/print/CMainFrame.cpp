@@ -22,9 +22,14 @@ CMainFrame::CMainFrame(std::unique_ptr<QPrinter> printer, PreviewDrawCallback dr
     setGeometry(200, 200, 300, 300);
 }
 
-CMainFrame::~CMainFrame()
+CMainFrame::~CMainFrame() = default;
+
+void CMainFrame::closeEvent(QCloseEvent *event)
 {
-    m_parentWindow->show();
+    // The parent comes back before this window goes, so the program always has a window.
+    if (m_parentWindow)
+        m_parentWindow->show();
+    QMainWindow::closeEvent(event);
 }
 
 QString CMainFrame::titleFor(const QString &parentTitle)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -9,7 +10,8 @@ class QPrinter;
 class QPrintPreviewWidget;
 
 // The print preview: the receipt of the form exactly as it would print on the prepared printer.
-// The window that opens it is hidden while the preview is open and shown again when it closes.
+// The window that opens it is hidden while the preview is open and shown again when it closes
+// (by its close button, its print button or the close box).
 // Printing from here is not possible; the preview says so and closes.
 class CMainFrame : public QMainWindow
 {
@@ -24,12 +26,15 @@ public:
 
     static QString titleFor(const QString &parentTitle);
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void addToolBarActions();
     void refusePrinting();
 
     std::unique_ptr<QPrinter> m_printer;
     PreviewDrawCallback m_draw;
-    QWidget *m_parentWindow;
+    QPointer<QWidget> m_parentWindow;
     QPrintPreviewWidget *m_preview;
 };

@@ -20,7 +20,7 @@ CPrinterSelectDlg::CPrinterSelectDlg(QWidget *parent)
     QStringList names = QPrinterInfo::availablePrinterNames();
     names.sort();
     m_printers->addItems(names);
-    int selected = names.indexOf(shared().settings.row2);
+    int selected = names.indexOf(shared().settings.printerName);
     if (selected < 0)
         selected = names.indexOf(Printers::defaultPrinterName());
     m_printers->setCurrentIndex(selected);
@@ -44,7 +44,7 @@ CPrinterSelectDlg::CPrinterSelectDlg(QWidget *parent)
 void CPrinterSelectDlg::save()
 {
     const QString name = m_printers->currentText();
-    shared().settings.row2 = name;
+    shared().settings.printerName = name;
     if (!SettingsWriter::savePrinterName(name))
         return;
     MessageBoxes::ask(this, {QStringLiteral("打印机保存成功！"), QStringLiteral("提示"),

@@ -47,15 +47,15 @@ void replaceSealFile(const QString &source)
 CSealDlg::CSealDlg(QWidget *parent)
     : QDialog(parent), m_frame(numbered(new QLabel(this), "1090")),
       m_printSeal(numbered(new QCheckBox(QStringLiteral("打印图标"), this), "1089")),
-      m_x(positionEdit(this, "1037", shared().settings.row3)),
-      m_y(positionEdit(this, "1038", shared().settings.row4))
+      m_x(positionEdit(this, "1037", shared().settings.sealX)),
+      m_y(positionEdit(this, "1038", shared().settings.sealY))
 {
     setWindowTitle(QStringLiteral("设置打印图标"));
     m_frame->setFrameShape(QFrame::Box);
     m_frame->setStyleSheet(QStringLiteral("QLabel { border: 1px solid black; }"));
     m_frame->setScaledContents(true);
     m_frame->setFixedSize(EmptyFrame);
-    m_printSeal->setChecked(shared().settings.row6);
+    m_printSeal->setChecked(shared().settings.printSeal);
     connect(m_printSeal, &QCheckBox::clicked, this, &CSealDlg::enablePositions);
     auto *import = numbered(new QPushButton(QStringLiteral("导入图标(&G)"), this), "1");
     import->setDefault(true);
@@ -124,8 +124,8 @@ void CSealDlg::save()
     if (!SettingsWriter::saveSealSettings(m_x->text(), m_y->text(), printSeal))
         return;
     StoredSettings &settings = shared().settings;
-    settings.row3 = TextNumber::toInt(m_x->text());
-    settings.row4 = TextNumber::toInt(m_y->text());
-    settings.row6 = m_printSeal->isChecked();
+    settings.sealX = TextNumber::toInt(m_x->text());
+    settings.sealY = TextNumber::toInt(m_y->text());
+    settings.printSeal = m_printSeal->isChecked();
     MessageBoxes::ask(this, {QStringLiteral("保存成功！"), QString(), QMessageBox::NoIcon});
 }

@@ -6,6 +6,7 @@
 #include "CSealDlg.h"
 #include "PaperFormats.h"
 #include "app/SharedValues.h"
+#include "data/Gbk.h"
 #include "data/StoreConnection.h"
 #include "data/StoredSettings.h"
 #include "data/TextNumber.h"
@@ -18,19 +19,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStringEncoder>
 
 namespace
 {
 
 // The bottom remark is limited to 254 bytes in the system code page.
 constexpr int BottomRemarkBytes = 254;
-
-qsizetype gbkBytes(const QString &text)
-{
-    QStringEncoder gbk("GBK");
-    return QByteArray(gbk(text)).size();
-}
 
 QLineEdit *numberEdit(QWidget *parent, const char *id, int value)
 {
@@ -44,8 +38,8 @@ CTemplatePage::CTemplatePage(QWidget *parent)
       m_overprint(numbered(new QCheckBox(QStringLiteral("套打模式"), this), "1067")),
       m_offsetX(numberEdit(this, "1004", shared().settings.tableXSet)),
       m_offsetY(numberEdit(this, "1003", shared().settings.tableYSet)),
-      m_marginX(numberEdit(this, "1006", shared().settings.set1)),
-      m_marginY(numberEdit(this, "1005", shared().settings.set2)),
+      m_marginX(numberEdit(this, "1006", shared().settings.marginX)),
+      m_marginY(numberEdit(this, "1005", shared().settings.marginY)),
       m_bottomRemark(numbered(new QLineEdit(this), "1007")),
       m_paper(numbered(new QComboBox(this), "1002"))
 {
@@ -121,7 +115,7 @@ void CTemplatePage::loadStoredTexts()
 
 void CTemplatePage::save()
 {
-    if (gbkBytes(m_bottomRemark->text()) > BottomRemarkBytes) {
+    if (Gbk::byteCount(m_bottomRemark->text()) > BottomRemarkBytes) {
         MessageBoxes::ask(this, {QStringLiteral("收据最下方的备注不可多于127个字！"),
                                  QStringLiteral("注意"), QMessageBox::Warning});
         return;
@@ -135,8 +129,8 @@ void CTemplatePage::save()
         return;
     settings.tableXSet = TextNumber::toInt(m_offsetX->text());
     settings.tableYSet = TextNumber::toInt(m_offsetY->text());
-    settings.set1 = TextNumber::toInt(m_marginX->text());
-    settings.set2 = TextNumber::toInt(m_marginY->text());
+    settings.marginX = TextNumber::toInt(m_marginX->text());
+    settings.marginY = TextNumber::toInt(m_marginY->text());
     settings.TremarkSet = m_bottomRemark->text();
     settings.titleSet = m_title->text();
     MessageBoxes::ask(

@@ -1,15 +1,24 @@
 #include "FontDescription.h"
 
+#include "data/Gbk.h"
 #include "data/TextNumber.h"
+
+#include <QFontInfo>
 
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 
 namespace
 {
 
 constexpr int NumberFields = 13;
+// Longer face names are damaged lines: font matching slows down with the length of the name.
+constexpr int FaceNameBytes = 31;
+// Heights and widths beyond this many pixels are damaged values, as are weights beyond 1000.
+constexpr qint32 LargestPixels = 1000;
+constexpr qint32 HeaviestWeight = 1000;
 
 // A field is blanks, an optional sign and at least one digit, nothing else.
 bool isNumberField(QStringView field)
@@ -46,15 +55,16 @@ std::optional<FontDescription> FontDescription::parse(QStringView line)
             return std::nullopt;
         start = comma + 1;
     }
-    FontDescription d;
-    d.faceName = line.mid(start).toString();
-    if (d.faceName.isEmpty())
+    const QStringView faceName = line.mid(start);
+    if (faceName.isEmpty() || Gbk::byteCount(faceName) > FaceNameBytes)
         return std::nullopt;
-    d.height = TextNumber::toInt(fields[0]);
-    d.width = TextNumber::toInt(fields[1]);
+    FontDescription d;
+    d.faceName = faceName.toString();
+    d.height = std::clamp(TextNumber::toInt(fields[0]), -LargestPixels, LargestPixels);
+    d.width = std::clamp(TextNumber::toInt(fields[1]), -LargestPixels, LargestPixels);
     d.escapement = TextNumber::toInt(fields[2]);
     d.orientation = TextNumber::toInt(fields[3]);
-    d.weight = TextNumber::toInt(fields[4]);
+    d.weight = std::clamp(TextNumber::toInt(fields[4]), 0, HeaviestWeight);
     d.italic = lowByte(fields[5]);
     d.underline = lowByte(fields[6]);
     d.strikeOut = lowByte(fields[7]);
@@ -89,6 +99,31 @@ QFont FontDescription::toFont() const
     font.setUnderline(underline != 0);
     font.setStrikeOut(strikeOut != 0);
     return font;
+}
+
+QFont FontDescription::chooserFont(int screenDotsPerInch) const
+{
+    const QFont stored = toFont();
+    QFont font(QFontInfo(stored).family());
+    font.setPointSize(std::max(1, qRound(qAbs(height) * 72.0 / screenDotsPerInch)));
+    font.setWeight(stored.weight());
+    font.setItalic(stored.italic());
+    font.setUnderline(stored.underline());
+    font.setStrikeOut(stored.strikeOut());
+    return font;
+}
+
+FontDescription FontDescription::withChosenFont(const QFont &chosen, int screenDotsPerInch) const
+{
+    const QFont offered = chooserFont(screenDotsPerInch);
+    FontDescription d = withFont(chosen, screenDotsPerInch);
+    if (chosen.family() == offered.family())
+        d.faceName = faceName;
+    if (chosen.pixelSize() <= 0 && chosen.pointSize() == offered.pointSize()) {
+        d.height = height;
+        d.width = width;
+    }
+    return d;
 }
 
 FontDescription FontDescription::withFont(const QFont &font, int screenDotsPerInch) const

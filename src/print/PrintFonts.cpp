@@ -1,20 +1,17 @@
 #include "PrintFonts.h"
 
+#include "data/Gbk.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 namespace
 {
 
-const char *const FileEncoding = "GBK";
-
 QStringList readLines(QFile &file)
 {
-    QStringDecoder decoder(FileEncoding);
-    const QString text = decoder.decode(file.readAll());
+    const QString text = Gbk::decode(file.readAll());
     QStringList lines = text.split(QLatin1Char('\n'));
     for (QString &line : lines) {
         if (line.endsWith(QLatin1Char('\r')))
@@ -25,10 +22,9 @@ QStringList readLines(QFile &file)
 
 QByteArray encodeLines(const QStringList &lines)
 {
-    QStringEncoder encoder(FileEncoding);
     QByteArray bytes;
     for (const QString &line : lines)
-        bytes += encoder.encode(line) + "\r\n";
+        bytes += Gbk::encode(line) + "\r\n";
     return bytes;
 }
 

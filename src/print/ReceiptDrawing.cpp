@@ -8,16 +8,24 @@
 #include <QTextLayout>
 
 #include <algorithm>
-#include <limits>
+#include <cmath>
 
 namespace
 {
 
-// Toward zero, never rounding; a stored setting far out of range stays at the edge of int.
+// Device coordinates are truncated toward zero, never rounded, and kept this far from the
+// origin at most: far outside any page, and far enough inside int that sums and differences of
+// coordinates cannot overflow, whatever the stored settings say.
+constexpr double CoordinateLimit = 1 << 28;
+
 int truncated(double value)
 {
-    constexpr double limit = std::numeric_limits<int>::max();
-    return int(std::clamp(value, -limit, limit));
+    return int(std::clamp(std::trunc(value), -CoordinateLimit, CoordinateLimit));
+}
+
+ReceiptDrawing::Box boxAt(double left, double top, double right, double bottom)
+{
+    return {truncated(left), truncated(top), truncated(right), truncated(bottom)};
 }
 
 const int Single = Qt::TextSingleLine;
@@ -75,9 +83,9 @@ void drawWrappedCentred(QPainter &painter, ReceiptDrawing::Box box, Qt::Alignmen
     painter.restore();
 }
 
-ReceiptDrawing::Box shifted(ReceiptDrawing::Box box, int dx, int dy)
+ReceiptDrawing::Box shifted(ReceiptDrawing::Box box, double dx, double dy)
 {
-    return {box.left + dx, box.top + dy, box.right + dx, box.bottom + dy};
+    return boxAt(box.left + dx, box.top + dy, box.right + dx, box.bottom + dy);
 }
 
 } // namespace
@@ -92,16 +100,16 @@ DrawingSettings DrawingSettings::current(bool printDate)
     const SharedValues &values = shared();
     const StoredSettings &s = values.settings;
     DrawingSettings settings;
-    settings.marginX = s.set1;
-    settings.marginY = s.set2;
+    settings.marginX = s.marginX;
+    settings.marginY = s.marginY;
     settings.offsetX = s.tableXSet;
     settings.offsetY = s.tableYSet;
     settings.overprint = s.printStyle != 0;
     settings.title = s.titleSet;
     settings.printDate = printDate;
-    settings.printSeal = s.row6;
-    settings.sealX = s.row3;
-    settings.sealY = s.row4;
+    settings.printSeal = s.printSeal;
+    settings.sealX = s.sealX;
+    settings.sealY = s.sealY;
     settings.sealPath = QDir(values.programFolder).filePath(QStringLiteral("signet.bmp"));
     settings.lineWidthFactor = values.lineWidthFactor;
     return settings;
@@ -115,22 +123,23 @@ ReceiptDrawing::ReceiptDrawing(const PrintTexts &texts, const DrawingSettings &s
 
 void ReceiptDrawing::placeOn(const QRect &page)
 {
-    const int mx = truncated(m_settings.marginX * m_ratioX);
-    const int my = truncated(m_settings.marginY * m_ratioY);
-    m_receipt = {page.left() + mx, page.top() + my, page.left() + page.width() - mx,
-                 page.top() + page.height() - my};
+    const double mx = std::trunc(m_settings.marginX * m_ratioX);
+    const double my = std::trunc(m_settings.marginY * m_ratioY);
+    const double left = page.left();
+    const double top = page.top();
+    m_receipt = boxAt(left + mx, top + my, left + page.width() - mx, top + page.height() - my);
     m_scaleY = (m_receipt.bottom - m_receipt.top) * 0.000980392156862745;
     m_scaleX = (m_receipt.right - m_receipt.left) * 0.0005208333333333333;
-    m_receipt = shifted(m_receipt, truncated(m_settings.offsetX * m_ratioX),
-                        truncated(m_settings.offsetY * m_ratioY));
+    m_receipt = shifted(m_receipt, std::trunc(m_settings.offsetX * m_ratioX),
+                        std::trunc(m_settings.offsetY * m_ratioY));
 }
 
 ReceiptDrawing::Box ReceiptDrawing::toDevice(int left, int top, int right, int bottom) const
 {
-    const int x0 = m_receipt.left;
-    const int y0 = m_receipt.top;
-    return {x0 + truncated(left * m_scaleX), y0 + truncated(top * m_scaleY),
-            x0 + truncated(right * m_scaleX), y0 + truncated(bottom * m_scaleY)};
+    const double x0 = m_receipt.left;
+    const double y0 = m_receipt.top;
+    return boxAt(x0 + std::trunc(left * m_scaleX), y0 + std::trunc(top * m_scaleY),
+                 x0 + std::trunc(right * m_scaleX), y0 + std::trunc(bottom * m_scaleY));
 }
 
 QFont ReceiptDrawing::scaledFont(PrintFonts::Role role, const QPainter &painter) const

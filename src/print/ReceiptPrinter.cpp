@@ -26,7 +26,7 @@ std::unique_ptr<QPrinter> GetPrinterDevice(const QString &printerName)
 
 std::unique_ptr<QPrinter> AcquirePrinterSettings()
 {
-    QString &current = shared().settings.row2;
+    QString &current = shared().settings.printerName;
     if (auto printer = GetPrinterDevice(current))
         return printer;
     current = Printers::defaultPrinterName();

@@ -18,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QEventLoop>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -40,11 +41,6 @@ const Qt::Alignment RightCentred = Qt::AlignRight | Qt::AlignVCenter;
 const Qt::Alignment LeftCentred = Qt::AlignLeft | Qt::AlignVCenter;
 const int LedgerRowHeight = 19;
 
-void warn(QWidget *parent, const QString &text)
-{
-    MessageBoxes::ask(parent, {text, QStringLiteral("注意"), QMessageBox::Warning});
-}
-
 bool confirm(QWidget *parent, const QString &text)
 {
     return MessageBoxes::ask(parent, {text, QStringLiteral("确认"), QMessageBox::Warning,
@@ -56,6 +52,18 @@ template <typename Control> Control *placed(Control *control, const char *id, co
 {
     numbered(control, id)->setGeometry(rect);
     return control;
+}
+
+void showText(QLineEdit *edit, const QString &text)
+{
+    if (edit->text() != text)
+        edit->setText(text);
+}
+
+void showText(QComboBox *combo, const QString &text)
+{
+    if (combo->currentText() != text)
+        combo->setEditText(text);
 }
 
 QDate dateOfLedgerText(const QString &text)
@@ -89,6 +97,15 @@ CReceiptBookDlg::~CReceiptBookDlg() = default;
 QString CReceiptBookDlg::titleFor(const QString &userName, const QString &userRight)
 {
     return QStringLiteral("ZhelvoV2.4.6 --- 用户名：%1（%2）").arg(userName, userRight);
+}
+
+void CReceiptBookDlg::run()
+{
+    QEventLoop loop;
+    connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    loop.exec(QEventLoop::DialogExec);
 }
 
 QLabel *CReceiptBookDlg::addLabel(const QString &text, Qt::Alignment alignment, const QRect &rect)
@@ -152,6 +169,7 @@ void CReceiptBookDlg::createForm(const DialogUnits &u)
     addLabel(QStringLiteral("备 注："), LeftCentred, u.rect(282, 45, 31, 12));
     m_remark = placed(new QPlainTextEdit(this), "1007", u.rect(282, 60, 97, 81));
     m_remark->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_remark->setTabChangesFocus(true);
     m_itemCombos = {m_items, m_payer, m_payee, m_payModule, m_company};
 }
 
@@ -193,8 +211,11 @@ void CReceiptBookDlg::createLedger(const DialogUnits &u)
     m_list = placed(new CSortListCtrl(this), "1000", u.rect(10, 171, 458, 139));
     m_list->setRowHeight(LedgerRowHeight);
     QList<CSortListCtrl::Column> columns;
-    for (const Ledger::ColumnSpec &spec : Ledger::columns())
-        columns << CSortListCtrl::Column{spec.heading, spec.width, spec.alignment};
+    const QList<int> widths = Ledger::columnWidths(m_list->fontMetrics());
+    for (int column = 0; column < Ledger::ColumnCount; ++column) {
+        const Ledger::ColumnSpec &spec = Ledger::columns()[column];
+        columns << CSortListCtrl::Column{spec.heading, widths[column], spec.alignment};
+    }
     m_list->setColumns(columns);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
@@ -298,16 +319,18 @@ void CReceiptBookDlg::readForm()
 
 void CReceiptBookDlg::showValues()
 {
+    // Only what changed is written: rewriting a field would move its caret to the end.
     m_dateSwitch->setChecked(m_values.dateSwitch);
-    m_date->setDateTime(m_values.date);
-    m_number->setText(m_values.number);
-    m_payer->setEditText(m_values.payer);
-    m_items->setEditText(m_values.items);
-    m_amount->setText(m_values.amount);
-    m_payModule->setEditText(m_values.payModule);
-    m_capitals->setText(m_values.capitals);
-    m_company->setEditText(m_values.company);
-    m_payee->setEditText(m_values.payee);
+    if (m_date->dateTime() != m_values.date)
+        m_date->setDateTime(m_values.date);
+    showText(m_number, m_values.number);
+    showText(m_payer, m_values.payer);
+    showText(m_items, m_values.items);
+    showText(m_amount, m_values.amount);
+    showText(m_payModule, m_values.payModule);
+    showText(m_capitals, m_values.capitals);
+    showText(m_company, m_values.company);
+    showText(m_payee, m_values.payee);
     if (m_remark->toPlainText() != m_values.remark)
         m_remark->setPlainText(m_values.remark);
 }
@@ -330,18 +353,23 @@ bool CReceiptBookDlg::SaveReceipt()
         m_values.company,   m_values.payee,
         m_values.remark};
     if (m_values.amount == QLatin1String("0.00")) {
-        warn(this, QStringLiteral("总金额为0.00，无收据内容可保存!"));
+        MessageBoxes::warn(this, QStringLiteral("总金额为0.00，无收据内容可保存!"));
+        return false;
+    }
+    if (!std::isfinite(TextNumber::toDouble(m_values.amount))) {
+        MessageBoxes::warn(this, QStringLiteral("金额太大，无法保存，请检查金额!"));
         return false;
     }
     m_list->setFocus();
+    const StoredSettings defaults = defaultsAfterSaving(
+        m_modifyMode ? shared().settings.NOSet : nextReceiptNumber(receipt.number));
     if (!m_modifyMode) {
-        const std::optional<qint64> id = ReceiptStore::InsertReceipt(receipt);
+        const std::optional<qint64> id = ReceiptStore::InsertReceipt(receipt, defaults);
         if (!id)
             return false;
         m_list->selectOnly(m_ledger->appendReceipt(*id, receipt));
-        m_values.number = nextReceiptNumber(receipt.number);
     } else {
-        if (!ReceiptStore::UpdateReceipt(m_currentRecordId, receipt))
+        if (!ReceiptStore::UpdateReceipt(m_currentRecordId, receipt, defaults))
             return false;
         setModifyMode(false);
         const int row = m_ledger->rowOfId(m_currentRecordId);
@@ -349,13 +377,13 @@ bool CReceiptBookDlg::SaveReceipt()
             m_ledger->rewriteRow(row, receipt);
             m_list->selectOnly(row);
         }
-        m_values.number = shared().settings.NOSet;
     }
-    rememberDefaults();
+    shared().settings = defaults;
+    m_values.number = defaults.NOSet;
     return true;
 }
 
-void CReceiptBookDlg::rememberDefaults()
+StoredSettings CReceiptBookDlg::defaultsAfterSaving(const QString &nextNumber) const
 {
     StoredSettings defaults = shared().settings;
     defaults.companySet = m_values.company;
@@ -363,9 +391,8 @@ void CReceiptBookDlg::rememberDefaults()
     defaults.remarkSet = m_values.remark;
     defaults.payModuleSet = m_values.payModule;
     defaults.nameSet = m_values.items;
-    defaults.NOSet = m_values.number;
-    if (SettingsWriter::saveFormDefaults(defaults))
-        shared().settings = defaults;
+    defaults.NOSet = nextNumber;
+    return defaults;
 }
 
 void CReceiptBookDlg::saveAndStartNew(bool print)
@@ -396,7 +423,7 @@ bool CReceiptBookDlg::ViewRecord()
 {
     const int row = m_list->firstSelectedRow();
     if (row < 0) {
-        warn(this, QStringLiteral("请选择需要查看的项!"));
+        MessageBoxes::warn(this, QStringLiteral("请选择需要查看的项!"));
         return false;
     }
     const SortListModel *rows = m_list->listModel();
@@ -488,7 +515,7 @@ void CReceiptBookDlg::OnDeleteRecords()
         return;
     const QList<int> selected = m_list->selectedRowIndexes();
     if (selected.isEmpty()) {
-        warn(this, QStringLiteral("请选择需要删除的项!"));
+        MessageBoxes::warn(this, QStringLiteral("请选择需要删除的项!"));
         return;
     }
     const bool single = selected.size() == 1;
@@ -515,7 +542,7 @@ void CReceiptBookDlg::OnVoidRestore()
         return;
     const int row = m_list->firstSelectedRow();
     if (row < 0) {
-        warn(this, QStringLiteral("请选择需要作废或还原的项!"));
+        MessageBoxes::warn(this, QStringLiteral("请选择需要作废或还原的项!"));
         return;
     }
     if (m_ledger->toggleVoid(row))

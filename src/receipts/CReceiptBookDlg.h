@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "data/StoredSettings.h"
 #include "print/PrintTexts.h"
 #include "settings/ItemTables.h"
 
@@ -33,6 +34,10 @@ public:
     ~CReceiptBookDlg() override;
 
     static QString titleFor(const QString &userName, const QString &userRight);
+
+    // Shows the window and returns when the user has closed it. The window may hide meanwhile
+    // (the print preview takes its place) without ending the run, as it would under exec().
+    void run();
 
     bool isModifyMode() const { return m_modifyMode; }
 
@@ -91,7 +96,8 @@ private:
     void setFormEnabled(bool enabled);
     void saveAndStartNew(bool print);
     void printForm();
-    void rememberDefaults();
+    // The stored settings with the form's values as the defaults of the next receipt.
+    StoredSettings defaultsAfterSaving(const QString &nextNumber) const;
     void stepAmount(bool up);
 
     Ledger *m_ledger = nullptr;

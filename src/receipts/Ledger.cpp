@@ -6,8 +6,10 @@
 #include "reports/SortListModel.h"
 
 #include <QColor>
+#include <QFontMetrics>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace
@@ -48,6 +50,33 @@ const QList<Ledger::ColumnSpec> &Ledger::columns()
         {QStringLiteral("状态"), 50, Qt::AlignLeft},
     };
     return all;
+}
+
+QList<int> Ledger::columnWidths(const QFontMetrics &metrics)
+{
+    // The widths above were made for a dialog font of about six pixels a letter (Tahoma 9 point
+    // on a 96 dpi screen). They grow with the letters of this screen's font, and at least as
+    // far as the widest texts of the columns that must always be read whole need.
+    constexpr double ReferenceLetterWidth = 6.0;
+    constexpr int CellPadding = 12;
+    const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    double ratio =
+        metrics.horizontalAdvance(letters) / double(letters.size()) / ReferenceLetterWidth;
+    const struct {
+        Column column;
+        QString widest;
+    } wholeTexts[] = {
+        {Id, QStringLiteral("0000000")},
+        {Date, QStringLiteral("0000-00-00 00:00:00")},
+        {Amount, QStringLiteral("-00000000000.00")},
+    };
+    for (const auto &text : wholeTexts)
+        ratio = std::max(ratio, (metrics.horizontalAdvance(text.widest) + CellPadding) /
+                                    double(columns()[text.column].width));
+    QList<int> widths;
+    for (const ColumnSpec &spec : columns())
+        widths << int(std::ceil(spec.width * ratio));
+    return widths;
 }
 
 const QStringList &Ledger::rangeNames()

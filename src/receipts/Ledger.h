@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QVariantList>
 
+class QFontMetrics;
 class SortListModel;
 
 // The ledger of the main window: the receipts of the chosen display range, the summary line
@@ -42,6 +43,9 @@ public:
     };
 
     static const QList<ColumnSpec> &columns();
+    // The column widths for a list drawn in the font: the widths of columns() scaled to the
+    // font, wide enough for a seven-digit id, a whole date and an amount of eleven digits.
+    static QList<int> columnWidths(const QFontMetrics &metrics);
     static const QStringList &rangeNames();
     static QString summaryFor(int receipts, double total);
 

@@ -30,7 +30,8 @@ inline const QString VoidedText = QStringLiteral("作废");
 } // namespace ReceiptStatus
 
 // The receipt number that follows a saved one: the saved number read as an integer, plus one,
-// with at least seven digits ("0000123" gives "0000124"; "ABC" gives "0000001").
+// with at least seven digits ("0000123" gives "0000124"; "ABC" gives "0000001"). A number too
+// long for a 64-bit integer gives its leading digits plus one, all of them kept.
 QString nextReceiptNumber(const QString &savedNumber);
 
 // The stored date of a receipt: the picker's date with the clock's time.

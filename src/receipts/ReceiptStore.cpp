@@ -1,6 +1,7 @@
 #include "ReceiptStore.h"
 
 #include "data/StoreConnection.h"
+#include "data/StoredSettings.h"
 #include "data/TextNumber.h"
 
 namespace
@@ -17,10 +18,10 @@ double storedAmount(const QString &amountText)
 namespace ReceiptStore
 {
 
-std::optional<qint64> InsertReceipt(const Receipt &r)
+std::optional<qint64> InsertReceipt(const Receipt &r, const StoredSettings &defaults)
 {
     StoreConnection store;
-    if (!store.isOpen())
+    if (!store.transaction())
         return std::nullopt;
     if (!store.execute(QStringLiteral("insert into NewReceipt (NO, Ndate, name, Nitems,"
                                       " payMoudle, money, company, Naccountant, remark, standby1)"
@@ -28,18 +29,22 @@ std::optional<qint64> InsertReceipt(const Receipt &r)
                        {r.number, r.dateTime, r.payer, r.items, r.payModule, storedAmount(r.amount),
                         r.company, r.payee, r.remark, ReceiptStatus::NormalValue}))
         return std::nullopt;
-    return store.lastInsertId();
+    const qint64 id = store.lastInsertId();
+    if (!SettingsWriter::saveFormDefaults(store, defaults) || !store.commit())
+        return std::nullopt;
+    return id;
 }
 
-bool UpdateReceipt(const QString &id, const Receipt &r)
+bool UpdateReceipt(const QString &id, const Receipt &r, const StoredSettings &defaults)
 {
     StoreConnection store;
-    return store.isOpen() &&
+    return store.transaction() &&
            store.execute(QStringLiteral("update NewReceipt set Ndate = ?, name = ?, Nitems = ?,"
                                         " payMoudle = ?, money = ?, company = ?, Naccountant = ?,"
                                         " remark = ? where id = ?"),
                          {r.dateTime, r.payer, r.items, r.payModule, storedAmount(r.amount),
-                          r.company, r.payee, r.remark, TextNumber::toInt(id)});
+                          r.company, r.payee, r.remark, TextNumber::toInt64(id)}) &&
+           SettingsWriter::saveFormDefaults(store, defaults) && store.commit();
 }
 
 int deleteReceipts(const QStringList &ids)
@@ -50,7 +55,7 @@ int deleteReceipts(const QStringList &ids)
     int deleted = 0;
     for (const QString &id : ids) {
         if (!store.execute(QStringLiteral("delete from NewReceipt where id = ?"),
-                           {TextNumber::toInt(id)}))
+                           {TextNumber::toInt64(id)}))
             break;
         ++deleted;
     }
@@ -62,7 +67,7 @@ bool setStatus(const QString &id, const QString &status)
     StoreConnection store;
     return store.isOpen() &&
            store.execute(QStringLiteral("update NewReceipt set standby1 = ? where id = ?"),
-                         {status, TextNumber::toInt(id)});
+                         {status, TextNumber::toInt64(id)});
 }
 
 } // namespace ReceiptStore

@@ -58,6 +58,14 @@ int CSortListCtrl::firstSelectedRow() const
     return rows.isEmpty() ? -1 : rows.first();
 }
 
+int CSortListCtrl::markedRow() const
+{
+    const QModelIndex current = selectionModel()->currentIndex();
+    if (!current.isValid() || !selectionModel()->isRowSelected(current.row(), QModelIndex()))
+        return -1;
+    return current.row();
+}
+
 void CSortListCtrl::selectOnly(int row)
 {
     if (row < 0 || row >= m_model->rowCount()) {

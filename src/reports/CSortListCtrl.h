@@ -26,6 +26,9 @@ public:
     // Selected rows, lowest index first.
     QList<int> selectedRowIndexes() const;
     int firstSelectedRow() const;
+    // The row the user selected last, while it is selected; -1 when there is none, as after the
+    // rows were replaced.
+    int markedRow() const;
     // Makes the row the only selected one, the current one, and scrolls it into view.
     void selectOnly(int row);
 

@@ -1,9 +1,9 @@
 #include "SortListModel.h"
 
+#include "data/Gbk.h"
+
 #include "ListComparison.h"
 #include "data/TextNumber.h"
-
-#include <QStringEncoder>
 
 #include <algorithm>
 #include <functional>
@@ -211,9 +211,8 @@ std::vector<int> SortListModel::sortedOrder(int column) const
     case Kind::Text:
         break;
     }
-    QStringEncoder gbk("GBK");
     return orderBy(
-        keysOf<QByteArray>(m_rows, column, [&gbk](const QString &t) { return QByteArray(gbk(t)); }),
+        keysOf<QByteArray>(m_rows, column, [](const QString &t) { return Gbk::encode(t); }),
         m_ascending, [](const QByteArray &a, const QByteArray &b) {
             return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
                                                 [](char x, char y) { return uchar(x) < uchar(y); });

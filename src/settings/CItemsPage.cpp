@@ -4,6 +4,7 @@
 #include "reports/CSortListCtrl.h"
 #include "ui/Controls.h"
 #include "ui/MessageBoxes.h"
+#include "ui/SingleParagraphEdit.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -17,17 +18,12 @@ namespace
 
 enum Column { Number, Text };
 
-void warn(QWidget *parent, const QString &text)
-{
-    MessageBoxes::ask(parent, {text, QStringLiteral("注意"), QMessageBox::Warning});
-}
-
 } // namespace
 
 CItemsPage::CItemsPage(QWidget *parent)
     : QWidget(parent), m_category(numbered(new QComboBox(this), "1045")),
       m_items(numbered(new CSortListCtrl(this), "1036")),
-      m_text(numbered(new QPlainTextEdit(this), "1046"))
+      m_text(numbered(new SingleParagraphEdit(this), "1046"))
 {
     fillBackground(this, QColor(252, 252, 252));
     for (int list = 0; list < ItemTables::ListCount; ++list)
@@ -107,9 +103,9 @@ void CItemsPage::add()
 {
     const QString text = m_text->toPlainText();
     if (text.isEmpty()) {
-        warn(this, QStringLiteral("名目不能为空!"));
+        MessageBoxes::warn(this, QStringLiteral("名目不能为空!"));
     } else if (isShown(text)) {
-        warn(this, QStringLiteral("此项已存在!"));
+        MessageBoxes::warn(this, QStringLiteral("此项已存在!"));
     } else if (ItemTables::addItem(m_list, text)) {
         fillList();
         changed();
@@ -121,15 +117,15 @@ void CItemsPage::modify()
 {
     const int row = m_items->firstSelectedRow();
     if (row < 0) {
-        warn(this, QStringLiteral("请选择需要修改的项!"));
+        MessageBoxes::warn(this, QStringLiteral("请选择需要修改的项!"));
         return;
     }
     const QString oldText = m_items->listModel()->text(row, Text);
     const QString newText = m_text->toPlainText();
     if (newText.isEmpty()) {
-        warn(this, QStringLiteral("名目不能为空!"));
+        MessageBoxes::warn(this, QStringLiteral("名目不能为空!"));
     } else if (isShown(newText)) {
-        warn(this, QStringLiteral("此项已存在!"));
+        MessageBoxes::warn(this, QStringLiteral("此项已存在!"));
         return;
     } else if (ItemTables::changeItem(m_list, oldText, newText)) {
         fillList();
@@ -144,7 +140,7 @@ void CItemsPage::remove()
 {
     const int row = m_items->firstSelectedRow();
     if (row < 0) {
-        warn(this, QStringLiteral("请选择需要删除的项!"));
+        MessageBoxes::warn(this, QStringLiteral("请选择需要删除的项!"));
         return;
     }
     const QString text = m_items->listModel()->text(row, Text);

@@ -6,6 +6,7 @@
 #include "ui/Controls.h"
 #include "users/CUsersPage.h"
 
+#include <QPushButton>
 #include <QVBoxLayout>
 
 CPageTabCtrl::CPageTabCtrl(QWidget *parent) : QTabWidget(parent) {}
@@ -37,4 +38,7 @@ CSettingsDlg::CSettingsDlg(QWidget *parent)
     m_tabs->CreatePages();
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
+    // The window has no buttons of its own: Enter in a field presses none of the pages' buttons.
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->setAutoDefault(false);
 }

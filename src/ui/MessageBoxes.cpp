@@ -52,6 +52,11 @@ QMessageBox::StandardButton ask(QWidget *parent, const Request &request)
     return QMessageBox::StandardButton(box.exec());
 }
 
+void warn(QWidget *parent, const QString &text, const QString &caption)
+{
+    ask(parent, {text, caption, QMessageBox::Warning});
+}
+
 void routeNotices()
 {
     Notices::setHandler([](const Notice &notice) {

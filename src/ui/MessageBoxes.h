@@ -25,6 +25,8 @@ using Hook = std::function<QMessageBox::StandardButton(const Request &)>;
 Hook setHook(Hook hook);
 
 QMessageBox::StandardButton ask(QWidget *parent, const Request &request);
+// A refusal of the user's input: the text with a warning icon and an OK button.
+void warn(QWidget *parent, const QString &text, const QString &caption = QStringLiteral("注意"));
 
 // Shows the notices of operations that have no window of their own.
 void routeNotices();

@@ -65,12 +65,12 @@ void CLoginDlg::showEvent(QShowEvent *event)
 {
     if (!m_opened) {
         m_opened = true;
-        open();
+        prepareOpening();
     }
     QDialog::showEvent(event);
 }
 
-void CLoginDlg::open()
+void CLoginDlg::prepareOpening()
 {
     fillUserList();
     if (m_userName.isEmpty() && m_users->count() > 0)
@@ -113,16 +113,11 @@ void CLoginDlg::showUserName()
     m_users->setCurrentIndex(-1);
 }
 
-void CLoginDlg::refuse(const QString &text, const QString &caption)
-{
-    MessageBoxes::ask(this, {text, caption, QMessageBox::Warning});
-}
-
 void CLoginDlg::login()
 {
     const QString name = m_users->currentText();
     if (name.isEmpty()) {
-        refuse(QStringLiteral("用户名不能为空!"), QStringLiteral("错误"));
+        MessageBoxes::warn(this, QStringLiteral("用户名不能为空!"), QStringLiteral("错误"));
         return;
     }
     const UserStore::Login result = UserStore::logIn(name, m_password->text());
@@ -130,11 +125,11 @@ void CLoginDlg::login()
     case UserStore::LoginResult::CannotOpen:
         return;
     case UserStore::LoginResult::NoSuchUser:
-        refuse(name + QStringLiteral("  此用户名不存在!可能已被删除"),
-               QStringLiteral("用户名错误"));
+        MessageBoxes::warn(this, name + QStringLiteral("  此用户名不存在!可能已被删除"),
+                           QStringLiteral("用户名错误"));
         return;
     case UserStore::LoginResult::WrongPassword:
-        refuse(QStringLiteral("请输入正确的密码!"), QStringLiteral("密码错误"));
+        MessageBoxes::warn(this, QStringLiteral("请输入正确的密码!"), QStringLiteral("密码错误"));
         m_password->clear();
         m_password->setFocus();
         return;
@@ -147,5 +142,5 @@ void CLoginDlg::login()
     shared().userRight = result.right;
     accept();
     CReceiptBookDlg mainWindow;
-    mainWindow.exec();
+    mainWindow.run();
 }

@@ -22,10 +22,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void open();
+    void prepareOpening();
     void fillUserList();
     void showUserName();
-    void refuse(const QString &text, const QString &caption);
 
     QString m_userName;
     bool m_opened = false;

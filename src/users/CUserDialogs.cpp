@@ -37,11 +37,6 @@ QHBoxLayout *actionButtons(QDialog *dialog, const QString &action, void (*run)(Q
     return row;
 }
 
-void warn(QWidget *parent, const QString &text, const QString &caption)
-{
-    MessageBoxes::ask(parent, {text, caption, QMessageBox::Warning});
-}
-
 // The stored password of a user, read when a window opens; empty when there is no such user.
 QString storedPasswordOf(const QString &name, QWidget *parent, bool sayWhenMissing)
 {
@@ -84,15 +79,16 @@ void CAddUserDlg::add()
         users && std::any_of(users->begin(), users->end(),
                              [&name](const UserStore::User &user) { return user.name == name; });
     if (name.isEmpty()) {
-        warn(this, QStringLiteral("用户名不能为空!"), QStringLiteral("注意"));
+        MessageBoxes::warn(this, QStringLiteral("用户名不能为空!"), QStringLiteral("注意"));
         return;
     }
     if (exists) {
-        warn(this, QStringLiteral("此用户名已存在,请选择其它用户名!"), QStringLiteral("注意"));
+        MessageBoxes::warn(this, QStringLiteral("此用户名已存在,请选择其它用户名!"),
+                           QStringLiteral("注意"));
         return;
     }
     if (m_password->text() != m_confirmation->text()) {
-        warn(this, QStringLiteral("两次输入的密码不同!"), QStringLiteral("注意"));
+        MessageBoxes::warn(this, QStringLiteral("两次输入的密码不同!"), QStringLiteral("注意"));
         return;
     }
     const QString right =
@@ -123,11 +119,12 @@ CModifyUserDlg::CModifyUserDlg(const QString &userName, QWidget *parent)
 void CModifyUserDlg::change()
 {
     if (!Passwords::matches(m_storedPassword, m_oldPassword->text())) {
-        warn(this, QStringLiteral("旧密码错误!"), QStringLiteral("密码错误"));
+        MessageBoxes::warn(this, QStringLiteral("旧密码错误!"), QStringLiteral("密码错误"));
         return;
     }
     if (m_newPassword->text() != m_confirmation->text()) {
-        warn(this, QStringLiteral("两次输入的新密码不同!"), QStringLiteral("密码错误"));
+        MessageBoxes::warn(this, QStringLiteral("两次输入的新密码不同!"),
+                           QStringLiteral("密码错误"));
         return;
     }
     if (!UserStore::changePassword(m_userName, m_newPassword->text()))
@@ -151,7 +148,7 @@ CDeleteUserDlg::CDeleteUserDlg(const QString &userName, QWidget *parent)
 void CDeleteUserDlg::confirm()
 {
     if (!Passwords::matches(m_storedPassword, m_password->text())) {
-        warn(this, QStringLiteral("密码错误!"), QStringLiteral("密码错误"));
+        MessageBoxes::warn(this, QStringLiteral("密码错误!"), QStringLiteral("密码错误"));
         return;
     }
     accept();

@@ -18,11 +18,6 @@ enum Column { Number, Name, Right };
 const QString MakeAdministrator = QStringLiteral("设为管理员");
 const QString RemoveAdministrator = QStringLiteral("取消管理员");
 
-void warn(QWidget *parent, const QString &text, const QString &caption = QStringLiteral("注意"))
-{
-    MessageBoxes::ask(parent, {text, caption, QMessageBox::Warning});
-}
-
 } // namespace
 
 CUsersPage::CUsersPage(QWidget *parent)
@@ -35,6 +30,8 @@ CUsersPage::CUsersPage(QWidget *parent)
                         {QStringLiteral("用户名"), 100},
                         {QStringLiteral("权限"), 60}});
     connect(m_list, &QAbstractItemView::clicked, this, &CUsersPage::rowClicked);
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &CUsersPage::rowClicked);
     connect(m_list, &QAbstractItemView::doubleClicked, this, &CUsersPage::modifyUser);
 
     auto *add = numbered(new QPushButton(QStringLiteral("添加(&A)..."), this), "1011");
@@ -76,13 +73,13 @@ void CUsersPage::fillList()
 
 QString CUsersPage::markedName() const
 {
-    const int row = m_list->firstSelectedRow();
+    const int row = m_list->markedRow();
     return row < 0 ? QString() : m_list->listModel()->text(row, Name);
 }
 
 void CUsersPage::rowClicked()
 {
-    const int row = m_list->firstSelectedRow();
+    const int row = m_list->markedRow();
     if (row < 0)
         return;
     const bool administrator = m_list->listModel()->text(row, Right) != UserStore::OrdinaryRight;
@@ -101,8 +98,8 @@ void CUsersPage::addUser()
 
 void CUsersPage::modifyUser()
 {
-    if (m_list->firstSelectedRow() < 0) {
-        warn(this, QStringLiteral("请选择您要修改的行!"));
+    if (m_list->markedRow() < 0) {
+        MessageBoxes::warn(this, QStringLiteral("请选择您要修改的行!"));
         return;
     }
     CModifyUserDlg dialog(markedName());
@@ -113,14 +110,14 @@ void CUsersPage::deleteUser()
 {
     if (shared().isOrdinaryUser())
         return;
-    const int row = m_list->firstSelectedRow();
+    const int row = m_list->markedRow();
     const QString name = markedName();
     if (row < 0) {
-        warn(this, QStringLiteral("请选择您要删除的行!"));
+        MessageBoxes::warn(this, QStringLiteral("请选择您要删除的行!"));
     } else if (m_list->listModel()->rowCount() == 1) {
-        warn(this, QStringLiteral("当前只有一个用户不能再删除了!"));
+        MessageBoxes::warn(this, QStringLiteral("当前只有一个用户不能再删除了!"));
     } else if (name == shared().userName) {
-        warn(this, QStringLiteral("当前用户“ %1 ”正在使用无法删除!").arg(name));
+        MessageBoxes::warn(this, QStringLiteral("当前用户“ %1 ”正在使用无法删除!").arg(name));
     } else if (MessageBoxes::ask(this, {QStringLiteral("真的要删除用户“ %1 ”吗？").arg(name),
                                         QStringLiteral("注意"), QMessageBox::Warning,
                                         QMessageBox::Yes | QMessageBox::No}) == QMessageBox::Yes) {
@@ -141,13 +138,14 @@ void CUsersPage::toggleRight()
 {
     if (shared().isOrdinaryUser())
         return;
-    if (m_list->firstSelectedRow() < 0) {
-        warn(this, QStringLiteral("请选择您要修改的行!"));
+    if (m_list->markedRow() < 0) {
+        MessageBoxes::warn(this, QStringLiteral("请选择您要修改的行!"));
         return;
     }
     const QString name = markedName();
     if (name == shared().userName) {
-        warn(this, QStringLiteral("不可取消用户自己的管理员权限！"), QStringLiteral("警告"));
+        MessageBoxes::warn(this, QStringLiteral("不可取消用户自己的管理员权限！"),
+                           QStringLiteral("警告"));
         return;
     }
     if (UserStore::setRight(name, m_pendingRight))

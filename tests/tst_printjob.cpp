@@ -1,6 +1,7 @@
 #include "PdfSupport.h"
 #include "TestSupport.h"
 
+#include "app/CReceiptBookApp.h"
 #include "app/SharedValues.h"
 #include "print/CMainFrame.h"
 #include "print/Printers.h"
@@ -45,6 +46,17 @@ CMainFrame *openPreview()
     return nullptr;
 }
 
+void fillForm(QWidget *window, const QString &payer, const QString &amount)
+{
+    QLineEdit *payerEdit = window->findChild<QComboBox *>("1037")->lineEdit();
+    payerEdit->setFocus();
+    for (QChar ch : payer)
+        QTest::sendKeyEvent(QTest::Click, payerEdit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    auto *amountEdit = window->findChild<QLineEdit *>("1023");
+    amountEdit->selectAll();
+    QTest::keyClicks(amountEdit, amount);
+}
+
 } // namespace
 
 class PrintJobTest : public QObject
@@ -60,12 +72,11 @@ private slots:
     void selectedRowsPrintOneJobEachLastRowFirst();
     void vanishedPrinterFallsBackToTheDefault();
     void chosenPrinterGetsTheJob();
-    void previewShowsTheFormAndHandsBack();
+    void previewTakesTheRunningWindowsPlaceAndHandsItBack();
 
 private:
     QString file(const QString &name) const { return m_folder->filePath(name); }
     CReceiptBookDlg *openWindow();
-    void fillForm(const QString &payer, const QString &amount);
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
     std::unique_ptr<MessageBoxRecorder> m_boxes;
@@ -110,21 +121,10 @@ CReceiptBookDlg *PrintJobTest::openWindow()
     return m_window.get();
 }
 
-void PrintJobTest::fillForm(const QString &payer, const QString &amount)
-{
-    QLineEdit *payerEdit = m_window->findChild<QComboBox *>("1037")->lineEdit();
-    payerEdit->setFocus();
-    for (QChar ch : payer)
-        QTest::sendKeyEvent(QTest::Click, payerEdit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    auto *amountEdit = m_window->findChild<QLineEdit *>("1023");
-    amountEdit->selectAll();
-    QTest::keyClicks(amountEdit, amount);
-}
-
 void PrintJobTest::printFromTheFormSendsOnePageAndStoresNothing()
 {
     CReceiptBookDlg *window = openWindow();
-    fillForm("张三", "1234.5");
+    fillForm(window, "张三", "1234.5");
     const QStringList before = Pdf::queueFiles();
     chooseFromSaveMenu(window, 'p');
     const QStringList printed = Pdf::waitForQueueFiles(before, 1);
@@ -150,7 +150,7 @@ void PrintJobTest::printFromTheFormSendsOnePageAndStoresNothing()
 void PrintJobTest::printAndSaveStoresPrintsAndStartsANewReceipt()
 {
     CReceiptBookDlg *window = openWindow();
-    fillForm("李四", "88");
+    fillForm(window, "李四", "88");
     const QStringList before = Pdf::queueFiles();
     Pdf::printReceiptToFile(file("expected.pdf"), window->FillPrintTextsFromForm());
     chooseFromSaveMenu(window, 'm');
@@ -194,7 +194,7 @@ void PrintJobTest::vanishedPrinterFallsBackToTheDefault()
     m_folder->exec("insert into table2 values ('1', 'Gone Printer', '0', '0', '0', '0', '0')");
     CReceiptBookDlg *window = openWindow();
     QCOMPARE(shared().settings.printerName, "Gone Printer");
-    fillForm("王五", "5");
+    fillForm(window, "王五", "5");
     const QStringList before = Pdf::queueFiles();
     chooseFromSaveMenu(window, 'p');
     QCOMPARE(Pdf::waitForQueueFiles(before, 1).size(), 1);
@@ -207,7 +207,7 @@ void PrintJobTest::chosenPrinterGetsTheJob()
 {
     m_folder->exec("insert into table2 values ('1', 'Null', '0', '0', '0', '0', '0')");
     CReceiptBookDlg *window = openWindow();
-    fillForm("赵六", "6");
+    fillForm(window, "赵六", "6");
     const int completed = completedJobs("Null");
     const QStringList before = Pdf::queueFiles();
     chooseFromSaveMenu(window, 'p');
@@ -215,33 +215,80 @@ void PrintJobTest::chosenPrinterGetsTheJob()
     QCOMPARE(Pdf::queueFiles(), before);
 }
 
-void PrintJobTest::previewShowsTheFormAndHandsBack()
+void PrintJobTest::previewTakesTheRunningWindowsPlaceAndHandsItBack()
 {
-    CReceiptBookDlg *window = openWindow();
-    fillForm("预览人", "7");
-    QTest::mouseClick(window->findChild<QPushButton *>("1065"), Qt::LeftButton);
-    CMainFrame *frame = openPreview();
-    QVERIFY(frame);
-    QCOMPARE(frame->windowTitle(), window->windowTitle() + " (预览)");
-    QVERIFY(!window->isVisible());
-    frame->preview()->updatePreview();
-    QCOMPARE(frame->preview()->pageCount(), 1);
+    // The program as started: the main window runs modally from start-up.
+    m_folder->exec("update USER_SET set userNameSet = '张三', directLoginSet = '1'");
+    m_folder->exec("insert into \"USER\" (userName, power, code) values ('张三', '管理员', '')");
+    struct Seen {
+        bool previewOpened = false;
+        bool mainHiddenMeanwhile = false;
+        int previewPages = 0;
+        bool mainBackAfterRefusedPrint = false;
+        bool mainBackAfterCloseBox = false;
+        QString payerAfterPreview;
+        bool finished = false;
+    } seen;
+    QPointer<CReceiptBookDlg> window;
+    QPointer<CMainFrame> frame;
+    const auto later = [](auto step) { QTimer::singleShot(0, step); };
+    const auto closeEverything = [] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            top->close();
+    };
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, closeEverything);
+    watchdog.start(60000);
 
-    QPointer<CMainFrame> watched(frame);
-    frame->findChild<QAction *>("print")->trigger();
+    later([&] {
+        window = qobject_cast<CReceiptBookDlg *>(QApplication::activeModalWidget());
+        if (!window)
+            return closeEverything();
+        fillForm(window, "预览人", "7");
+        QTest::mouseClick(window->findChild<QPushButton *>("1065"), Qt::LeftButton);
+        later([&] {
+            frame = openPreview();
+            seen.previewOpened = frame;
+            seen.mainHiddenMeanwhile = !window->isVisible();
+            if (!frame) {
+                window->close();
+                return;
+            }
+            frame->preview()->updatePreview();
+            seen.previewPages = frame->preview()->pageCount();
+            frame->findChild<QAction *>("print")->trigger();
+            later([&] {
+                seen.mainBackAfterRefusedPrint = frame.isNull() && window->isVisible();
+                QTest::mouseClick(window->findChild<QPushButton *>("1065"), Qt::LeftButton);
+                later([&] {
+                    if ((frame = openPreview()))
+                        frame->close();
+                    later([&] {
+                        seen.mainBackAfterCloseBox = frame.isNull() && window->isVisible();
+                        seen.payerAfterPreview =
+                            window->findChild<QComboBox *>("1037")->currentText();
+                        chooseFromSaveMenu(window, 's');
+                        seen.finished = true;
+                        window->close();
+                    });
+                });
+            });
+        });
+    });
+    CReceiptBookApp().InitInstance();
+
+    QVERIFY(seen.previewOpened);
+    QVERIFY(seen.mainHiddenMeanwhile);
+    QCOMPARE(seen.previewPages, 1);
     QCOMPARE(m_boxes->texts(), QStringList{"请使用主窗口上的“打印并保存”按钮进行打印！"});
     QCOMPARE(m_boxes->requests()[0].caption, "提示");
-    QTRY_VERIFY(watched.isNull());
-    QVERIFY(window->isVisible());
-    QCOMPARE(m_folder->rows("select count(*) from NewReceipt")[0][0], "0");
-
-    QTest::mouseClick(window->findChild<QPushButton *>("1065"), Qt::LeftButton);
-    frame = openPreview();
-    QVERIFY(frame);
-    watched = frame;
-    frame->close();
-    QTRY_VERIFY(watched.isNull());
-    QVERIFY(window->isVisible());
+    QVERIFY(seen.mainBackAfterRefusedPrint);
+    QVERIFY(seen.mainBackAfterCloseBox);
+    QCOMPARE(seen.payerAfterPreview, "预览人");
+    QVERIFY(seen.finished);
+    QCOMPARE(m_folder->rows("select name, money, NO from NewReceipt"),
+             (QList<QStringList>{{"预览人", "7", "0000001"}}));
 }
 
 QTEST_MAIN(PrintJobTest)

@@ -81,7 +81,9 @@ private slots:
     void clerkSavesAReceiptAfterDirectLogin();
     void numbering_data();
     void numbering();
-    void zeroAmountIsRefusedAndTheFormKept();
+    void followingReceiptsCountOnPast32Bits();
+    void unstorableAmountIsRefusedAndTheFormKept_data();
+    void unstorableAmountIsRefusedAndTheFormKept();
     void emptyAmountIsStoredAsZero();
     void modifyKeepsNumberAndStatus();
     void deleteSelectsTheRowThatFollows();
@@ -97,8 +99,12 @@ private slots:
     void enterMovesToTheNextField();
     void wheelStepsTheAmountAndTheDate();
     void capitalsFollowTheTypedAmount();
+    void typingInsideTheAmount_data();
+    void typingInsideTheAmount();
+    void typingInsideAnyFieldKeepsTheCaret();
     void awkwardTextsAreKeptByteIdentical();
     void lostStoreChangesNothing();
+    void receiptAndNextNumberAreStoredTogether();
     void displayRangeIsStored();
     void itemCombosAreFilledFromTheirLists();
 
@@ -230,6 +236,14 @@ void ReceiptFormTest::numbering_data()
                            << "0000001";
     QTest::newRow("blanks and digits") << " 99x"
                                        << "0000100";
+    QTest::newRow("date-based, past 32 bits") << "20160520001"
+                                              << "20160520002";
+    QTest::newRow("largest 64-bit number") << "9223372036854775807"
+                                           << "9223372036854775808";
+    QTest::newRow("past 64 bits") << "99999999999999999999"
+                                  << "100000000000000000000";
+    QTest::newRow("past 64 bits with a tail") << "12345678901234567890123-A"
+                                              << "12345678901234567890124";
 }
 
 void ReceiptFormTest::numbering()
@@ -245,19 +259,46 @@ void ReceiptFormTest::numbering()
     QCOMPARE(m_folder->rows("select NOSet from USER_SET")[0][0], next);
 }
 
-void ReceiptFormTest::zeroAmountIsRefusedAndTheFormKept()
+void ReceiptFormTest::followingReceiptsCountOnPast32Bits()
 {
+    CReceiptBookDlg *window = open();
+    control<QLineEdit>(window, "1027")->setText("20160520001");
+    for (int i = 0; i < 3; ++i) {
+        control<QLineEdit>(window, "1023")->setText("5");
+        chooseFromSaveMenu(window, 's');
+    }
+    QCOMPARE(m_folder->rows("select NO from NewReceipt order by id"),
+             (QList<QStringList>{{"20160520001"}, {"20160520002"}, {"20160520003"}}));
+    QCOMPARE(control<QLineEdit>(window, "1027")->text(), "20160520004");
+}
+
+void ReceiptFormTest::unstorableAmountIsRefusedAndTheFormKept_data()
+{
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("zero") << "0.00"
+                          << "总金额为0.00，无收据内容可保存!";
+    QTest::newRow("beyond any number") << QString(309, QLatin1Char('9'))
+                                       << "金额太大，无法保存，请检查金额!";
+}
+
+void ReceiptFormTest::unstorableAmountIsRefusedAndTheFormKept()
+{
+    QFETCH(QString, amount);
+    QFETCH(QString, message);
     CReceiptBookDlg *window = open();
     typeInto(editOf(window, "1037"), "王五");
     QCOMPARE(control<QLineEdit>(window, "1023")->text(), "0.00");
+    control<QLineEdit>(window, "1023")->setText(amount);
     chooseFromSaveMenu(window, 's');
     QCOMPARE(m_boxes->requests().size(), 1);
     const MessageBoxes::Request &box = m_boxes->requests()[0];
-    QCOMPARE(box.text, "总金额为0.00，无收据内容可保存!");
+    QCOMPARE(box.text, message);
     QCOMPARE(box.caption, "注意");
     QCOMPARE(box.icon, QMessageBox::Warning);
     QCOMPARE(storedCount(), 0);
     QCOMPARE(editOf(window, "1037")->text(), "王五");
+    QCOMPARE(control<QLineEdit>(window, "1023")->text(), amount);
     QCOMPARE(control<QLineEdit>(window, "1027")->text(), "0000041");
 }
 
@@ -607,6 +648,80 @@ void ReceiptFormTest::capitalsFollowTheTypedAmount()
     QCOMPARE(capitals->text(), "元整");
 }
 
+void ReceiptFormTest::typingInsideTheAmount_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("keys"); // '\b' is Backspace
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("capitals");
+    QTest::newRow("digits after the first") << "1000" << 1 << "25"
+                                            << "125000"
+                                            << "壹拾贰万伍仟元整";
+    QTest::newRow("digits in front") << "500" << 0 << "12"
+                                     << "12500"
+                                     << "壹万贰仟伍佰元整";
+    QTest::newRow("backspace in the middle") << "12345" << 3 << "\b"
+                                             << "1245"
+                                             << "壹仟贰佰肆拾伍元整";
+    QTest::newRow("point in the middle") << "1234" << 2 << "."
+                                         << "12.34"
+                                         << "壹拾贰元叁角肆分";
+}
+
+void ReceiptFormTest::typingInsideTheAmount()
+{
+    QFETCH(QString, before);
+    QFETCH(int, caret);
+    QFETCH(QString, keys);
+    QFETCH(QString, after);
+    QFETCH(QString, capitals);
+    CReceiptBookDlg *window = open();
+    auto *amount = control<QLineEdit>(window, "1023");
+    amount->setFocus();
+    amount->selectAll();
+    QTest::keyClicks(amount, before);
+    amount->setCursorPosition(caret);
+    for (QChar key : keys) {
+        if (key == QLatin1Char('\b'))
+            QTest::keyClick(amount, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(amount, QString(key));
+    }
+    QCOMPARE(amount->text(), after);
+    QCOMPARE(control<QLineEdit>(window, "1010")->text(), capitals);
+}
+
+void ReceiptFormTest::typingInsideAnyFieldKeepsTheCaret()
+{
+    CReceiptBookDlg *window = open();
+    QList<QLineEdit *> edits = {control<QLineEdit>(window, "1027")};
+    for (const char *id : {"1037", "1002", "1005", "1026", "1025"})
+        edits << editOf(window, id);
+    for (QLineEdit *edit : edits) {
+        edit->setFocus();
+        edit->clear();
+        typeInto(edit, QStringLiteral("收据"));
+        QTest::keyClick(edit, Qt::Key_Home);
+        typeInto(edit, QStringLiteral("新"));
+        QCOMPARE(edit->text(), "新收据");
+        QCOMPARE(edit->cursorPosition(), 1);
+    }
+    auto *remark = control<QPlainTextEdit>(window, "1007");
+    remark->setFocus();
+    remark->clear();
+    typeInto(remark, QStringLiteral("备注"));
+    QTest::keyClick(remark, Qt::Key_Home);
+    typeInto(remark, QStringLiteral("新"));
+    QCOMPARE(remark->toPlainText(), "新备注");
+    QCOMPARE(remark->textCursor().position(), 1);
+
+    // Tab leaves the remark instead of typing a tab into it.
+    QTest::keyClick(remark, Qt::Key_Tab);
+    QVERIFY(!remark->hasFocus());
+    QCOMPARE(remark->toPlainText(), "新备注");
+}
+
 void ReceiptFormTest::awkwardTextsAreKeptByteIdentical()
 {
     const QString awkward =
@@ -649,6 +764,29 @@ void ReceiptFormTest::lostStoreChangesNothing()
     QCOMPARE(editOf(window, "1037")->text(), "张三");
     QCOMPARE(control<QLineEdit>(window, "1027")->text(), "0000041");
     QVERIFY(!QFile::exists(m_folder->storePath()));
+}
+
+void ReceiptFormTest::receiptAndNextNumberAreStoredTogether()
+{
+    CReceiptBookDlg *window = open();
+    // The next number cannot be written (a full disk, say): the receipt must not be kept either,
+    // or the next start would hand out its number again.
+    m_folder->exec("create trigger refuse before update on USER_SET"
+                   " begin select raise(abort, 'disk full'); end");
+    editOf(window, "1037")->setText("张三");
+    control<QLineEdit>(window, "1023")->setText("9");
+    chooseFromSaveMenu(window, 's');
+    QCOMPARE(m_boxes->texts(), QStringList{"disk full"});
+    QCOMPARE(storedCount(), 0);
+    QCOMPARE(m_folder->rows("select NOSet from USER_SET")[0][0], "0000041");
+    QCOMPARE(editOf(window, "1037")->text(), "张三");
+    QCOMPARE(control<QLineEdit>(window, "1027")->text(), "0000041");
+
+    m_folder->exec("drop trigger refuse");
+    chooseFromSaveMenu(window, 's');
+    QCOMPARE(m_folder->rows("select NO, name from NewReceipt"),
+             (QList<QStringList>{{"0000041", "张三"}}));
+    QCOMPARE(m_folder->rows("select NOSet from USER_SET")[0][0], "0000042");
 }
 
 void ReceiptFormTest::displayRangeIsStored()

@@ -7,7 +7,7 @@
 #include "ui/MessageBoxes.h"
 #include "users/CLoginDlg.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -45,6 +45,8 @@ CReceiptBookApp::FirstWindow CReceiptBookApp::firstWindow(const StartupSettings 
 void CReceiptBookApp::InitInstance()
 {
     const StartupSettings startup = prepare();
+    // The run ends when the main window is closed, not when it hides for the print preview.
+    QApplication::setQuitOnLastWindowClosed(false);
     if (firstWindow(startup) == FirstWindow::Main) {
         CReceiptBookDlg mainWindow;
         mainWindow.run();

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -142,6 +143,12 @@ QStringList columnTexts(const SortListModel &rows, int column)
     for (int row = 0; row < rows.rowCount(); ++row)
         texts << rows.text(row, column);
     return texts;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void chooseFromSaveMenu(QWidget *mainWindow, char letter)

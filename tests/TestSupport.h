@@ -64,6 +64,9 @@ private:
     QTimer *m_timer;
 };
 
+// The whole content of a file, or nothing when it cannot be read.
+QByteArray fileBytes(const QString &path);
+
 class SortListModel;
 
 // The texts of one column of a list, top to bottom.

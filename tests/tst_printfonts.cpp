@@ -16,12 +16,6 @@ const QByteArray DefaultFileBytes = QByteArray::fromHex(
     "2d31342c302c302c302c3430302c302c302c302c3133342c332c322c312c322c cbcecce5 0d0a"
     "2d31322c302c302c302c3430302c302c302c302c3133342c332c322c312c34392c bfaccce5 0d0a");
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void writeAll(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -54,14 +48,14 @@ void PrintFontsTest::missingFileIsCreatedWithTheDefaults()
 {
     ProgramFolderFixture folder;
     const PrintFonts fonts = PrintFonts::LoadPrintFonts(folder.path());
-    QCOMPARE(readAll(folder.filePath("FontSet.ini")), DefaultFileBytes);
+    QCOMPARE(fileBytes(folder.filePath("FontSet.ini")), DefaultFileBytes);
     QCOMPARE(fonts.description(PrintFonts::Title).faceName, "黑体");
     QCOMPARE(fonts.font(PrintFonts::Title).pixelSize(), 24);
 
     // A file that is there is read, not rewritten.
     const PrintFonts again = PrintFonts::LoadPrintFonts(folder.path());
     QCOMPARE(again.description(PrintFonts::Caption), fonts.description(PrintFonts::Caption));
-    QCOMPARE(readAll(folder.filePath("FontSet.ini")), DefaultFileBytes);
+    QCOMPARE(fileBytes(folder.filePath("FontSet.ini")), DefaultFileBytes);
 }
 
 void PrintFontsTest::faceNameWithBlanksSurvivesSaveAndLoad()
@@ -75,7 +69,7 @@ void PrintFontsTest::faceNameWithBlanksSurvivesSaveAndLoad()
     fonts.setDescription(PrintFonts::Body, body);
     QVERIFY(fonts.save(folder.path()));
 
-    const QByteArray bytes = readAll(folder.filePath("FontSet.ini"));
+    const QByteArray bytes = fileBytes(folder.filePath("FontSet.ini"));
     QVERIFY(bytes.startsWith("-18,0,0,0,400,1,0,0,134,3,2,1,49,AR PL UMing CN\r\n"));
     QCOMPARE(bytes.count("\r\n"), 4);
     const PrintFonts loaded = PrintFonts::LoadPrintFonts(folder.path());
@@ -116,7 +110,7 @@ void PrintFontsTest::damagedFileFallsBackLineByLine()
     for (int role = 0; role < PrintFonts::RoleCount; ++role)
         loaded << fonts.description(PrintFonts::Role(role)).faceName;
     QCOMPARE(loaded, faces);
-    QCOMPARE(readAll(folder.filePath("FontSet.ini")), content);
+    QCOMPARE(fileBytes(folder.filePath("FontSet.ini")), content);
 }
 
 void PrintFontsTest::byteFieldsKeepTheirLowBits()

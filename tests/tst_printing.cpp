@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFontDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -117,9 +118,10 @@ private slots:
     void sealDialogShowsAndStoresTheSeal();
     void sealDialogRefusesWhatIsNoBitmap();
     void fontDialogSavesAndRestores();
+    void fontChooserStartsFromThePrintFont_data();
+    void fontChooserStartsFromThePrintFont();
     void fontChoiceLeftUnsavedChangesNothing();
     void paperSizeDialogStoresTheTexts();
-    void printerDialogStoresTheChoice();
     void templatePageStoresTheLayout();
     void templatePageLimitsTheBottomRemark();
     void templatePageOpensTheFourDialogs();
@@ -267,11 +269,15 @@ void PrintingTest::marginsShrinkTheReceipt()
 
 void PrintingTest::unreadableSealPrintsNoSeal()
 {
+    writeBmp(file("signet.bmp"), Qt::red);
+    shared().settings.printSeal = true;
+    printToPdf(file("seal.pdf"));
+    QVERIFY(!redArea(file("seal.pdf"), file("seal")).isEmpty());
+
     QFile notAPicture(file("signet.bmp"));
-    QVERIFY(notAPicture.open(QIODevice::WriteOnly));
+    QVERIFY(notAPicture.open(QIODevice::WriteOnly | QIODevice::Truncate));
     notAPicture.write("not a bitmap");
     notAPicture.close();
-    shared().settings.printSeal = true;
     const Pdf::Page page = printToPdf(file("noseal.pdf"));
     QVERIFY(page.contains("张三"));
     QVERIFY(redArea(file("noseal.pdf"), file("noseal")).isEmpty());
@@ -390,21 +396,58 @@ void PrintingTest::fontDialogSavesAndRestores()
                  PrintFonts::defaultDescription(PrintFonts::Role(role)));
 }
 
+void PrintingTest::fontChooserStartsFromThePrintFont_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("pixels");
+    QTest::newRow("body 楷体") << "1080"
+                               << "AR PL UKai CN" << 14;
+    QTest::newRow("title 黑体") << "1079"
+                                << "WenQuanYi Zen Hei" << 24;
+    QTest::newRow("captions 宋体") << "1082"
+                                   << "AR PL UMing CN" << 14;
+}
+
+void PrintingTest::fontChooserStartsFromThePrintFont()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, family);
+    QFETCH(int, pixels);
+    shared().printFonts = PrintFonts::LoadPrintFonts(m_folder->path());
+    const QByteArray before = fileBytes(file("FontSet.ini"));
+    CFontSetDlg dialog;
+    dialog.show();
+    QFont offered;
+    {
+        // The system's own chooser, answered with OK and no change.
+        NextModalWindow chooser(
+            [&offered](QWidget *window) {
+                if (auto *fontDialog = qobject_cast<QFontDialog *>(window))
+                    offered = fontDialog->currentFont();
+                QTest::keyClick(window, Qt::Key_Return);
+            },
+            &dialog);
+        dialog.findChild<QPushButton *>(button)->click();
+    }
+    QCOMPARE(offered.family(), family);
+    const int dotsPerInch = ReceiptPrinter::screenDotsPerInch().height();
+    QCOMPARE(offered.pointSize(), qRound(pixels * 72.0 / dotsPerInch));
+    dialog.save();
+    QCOMPARE(fileBytes(file("FontSet.ini")), before);
+}
+
 void PrintingTest::fontChoiceLeftUnsavedChangesNothing()
 {
     PrintFonts::LoadPrintFonts(m_folder->path());
-    QFile before(file("FontSet.ini"));
-    QVERIFY(before.open(QIODevice::ReadOnly));
-    const QByteArray content = before.readAll();
+    const QByteArray content = fileBytes(file("FontSet.ini"));
     {
         CFontSetDlg dialog;
         Choosers::setFontHook([](const QFont &) { return std::optional<QFont>(QFont("Serif")); });
         dialog.findChild<QPushButton *>("1079")->click();
         dialog.findChild<QPushButton *>("1083")->click();
     }
-    QFile after(file("FontSet.ini"));
-    QVERIFY(after.open(QIODevice::ReadOnly));
-    QCOMPARE(after.readAll(), content);
+    QCOMPARE(fileBytes(file("FontSet.ini")), content);
     QCOMPARE(shared().printFonts.description(PrintFonts::Title).faceName, "黑体");
 }
 
@@ -421,24 +464,6 @@ void PrintingTest::paperSizeDialogStoresTheTexts()
              (QStringList{"241", "9x3"}));
     QCOMPARE(shared().settings.paperXSet, 241);
     QCOMPARE(shared().settings.paperYSet, 9);
-}
-
-void PrintingTest::printerDialogStoresTheChoice()
-{
-    m_folder->exec("insert into table2 values ('1', '1', '0', '0', '0', '0', '0')");
-    const QStringList printers = QPrinterInfo::availablePrinterNames();
-    shared().settings.printerName = printers.value(0);
-    {
-        CPrinterSelectDlg dialog;
-        auto *combo = dialog.findChild<QComboBox *>("1002");
-        QCOMPARE(combo->count(), printers.size());
-        QCOMPARE(combo->currentText(), printers.value(0));
-        combo->setCurrentIndex(-1);
-        dialog.save();
-    }
-    QCOMPARE(m_boxes->texts().last(), "打印机保存成功！");
-    QCOMPARE(m_folder->rows("select row2 from table2")[0][0], "");
-    QCOMPARE(shared().settings.printerName, "");
 }
 
 void PrintingTest::templatePageStoresTheLayout()

@@ -4,6 +4,7 @@
 #include "app/CReceiptBookApp.h"
 #include "app/SharedValues.h"
 #include "print/CMainFrame.h"
+#include "print/CPrinterSelectDlg.h"
 #include "print/Printers.h"
 #include "receipts/CReceiptBookDlg.h"
 #include "reports/CSortListCtrl.h"
@@ -72,6 +73,7 @@ private slots:
     void selectedRowsPrintOneJobEachLastRowFirst();
     void vanishedPrinterFallsBackToTheDefault();
     void chosenPrinterGetsTheJob();
+    void printerDialogStoresTheChoice();
     void previewTakesTheRunningWindowsPlaceAndHandsItBack();
 
 private:
@@ -213,6 +215,25 @@ void PrintJobTest::chosenPrinterGetsTheJob()
     chooseFromSaveMenu(window, 'p');
     QTRY_COMPARE_WITH_TIMEOUT(completedJobs("Null"), completed + 1, 30000);
     QCOMPARE(Pdf::queueFiles(), before);
+}
+
+void PrintJobTest::printerDialogStoresTheChoice()
+{
+    m_folder->exec("insert into table2 values ('1', 'Null', '0', '0', '0', '0', '0')");
+    shared().settings.printerName = "Null";
+    const QStringList printers = QPrinterInfo::availablePrinterNames();
+    QVERIFY(printers.contains("PDF") && printers.contains("Null"));
+    {
+        CPrinterSelectDlg dialog;
+        auto *combo = dialog.findChild<QComboBox *>("1002");
+        QCOMPARE(combo->count(), printers.size());
+        QCOMPARE(combo->currentText(), "Null");
+        combo->setCurrentText("PDF");
+        dialog.save();
+    }
+    QCOMPARE(m_boxes->texts().last(), "打印机保存成功！");
+    QCOMPARE(m_folder->rows("select row2 from table2")[0][0], "PDF");
+    QCOMPARE(shared().settings.printerName, "PDF");
 }
 
 void PrintJobTest::previewTakesTheRunningWindowsPlaceAndHandsItBack()

@@ -278,8 +278,8 @@ void ReceiptFormTest::unstorableAmountIsRefusedAndTheFormKept_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("zero") << "0.00"
                           << "总金额为0.00，无收据内容可保存!";
-    QTest::newRow("beyond any number") << QString(309, QLatin1Char('9'))
-                                       << "金额太大，无法保存，请检查金额!";
+    QTest::newRow("beyond any number")
+        << QString(309, QLatin1Char('9')) << "金额太大，无法保存，请检查金额!";
 }
 
 void ReceiptFormTest::unstorableAmountIsRefusedAndTheFormKept()

@@ -3,6 +3,7 @@
 #include "data/Gbk.h"
 #include "data/TextNumber.h"
 
+#include <QFontDatabase>
 #include <QFontInfo>
 
 #include <QStringList>
@@ -119,6 +120,11 @@ FontDescription FontDescription::withChosenFont(const QFont &chosen, int screenD
     FontDescription d = withFont(chosen, screenDotsPerInch);
     if (chosen.family() == offered.family())
         d.faceName = faceName;
+    // A family without the stored weight is offered in a style it has (黑体 as Medium, say).
+    const QFont offeredStyle =
+        QFontDatabase::font(offered.family(), QFontInfo(offered).styleName(), offered.pointSize());
+    if (chosen.weight() == offeredStyle.weight())
+        d.weight = weight;
     if (chosen.pixelSize() <= 0 && chosen.pointSize() == offered.pointSize()) {
         d.height = height;
         d.width = width;

@@ -6,7 +6,10 @@
 #include "data/StoredSettings.h"
 #include "data/TextNumber.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QSettings>
 #include <QTest>
 
@@ -22,6 +25,9 @@ private slots:
     void newStoreHasEveryTableInColumnOrder();
     void newStoreHoldsOnlyTheSettingsRow();
     void existingStoreIsNotTouched();
+    void whatAnInterruptedStartLeftIsBuiltOn_data();
+    void whatAnInterruptedStartLeftIsBuiltOn();
+    void linkToAMissingStoreIsLeftAlone();
     void fileThatIsNoStoreIsReportedAndKept();
     void missingStoreIsReportedAndNotCreated();
     void registrationPointsAtTheProgramFolder();
@@ -111,8 +117,9 @@ void StoreTest::newStoreHoldsOnlyTheSettingsRow()
 {
     ProgramFolderFixture folder;
     const auto settings =
-        folder.rows("select id, NOSet, userNameSet, directLoginSet from USER_SET");
-    QCOMPARE(settings, (QList<QStringList>{{"1", "0000001", "", ""}}));
+        folder.rows("select id, NOSet, userNameSet, directLoginSet, paperXSet, paperYSet"
+                    " from USER_SET");
+    QCOMPARE(settings, (QList<QStringList>{{"1", "0000001", "", "", "192", "105"}}));
     for (const char *table : {"NewReceipt", "\"USER\"", "table2", "NReceitems", "RECEIVE_ITEMS",
                               "NPEOPLE", "PAY_MODULE_ITEMS", "COMPANY_ITEMS"})
         QCOMPARE(folder.rows(QStringLiteral("select count(*) from %1").arg(table))[0][0], "0");
@@ -125,6 +132,48 @@ void StoreTest::existingStoreIsNotTouched()
     QCOMPARE(StoreSchema::createStoreIfMissing(folder.storePath()),
              StoreSchema::CreateResult::AlreadyThere);
     QCOMPARE(folder.rows("select NOSet from USER_SET")[0][0], "0000500");
+}
+
+void StoreTest::whatAnInterruptedStartLeftIsBuiltOn_data()
+{
+    QTest::addColumn<QString>("left");
+    QTest::newRow("empty file") << "empty";
+    QTest::newRow("database without tables") << "no tables";
+    QTest::newRow("half-built store beside it") << "building";
+}
+
+void StoreTest::whatAnInterruptedStartLeftIsBuiltOn()
+{
+    QFETCH(QString, left);
+    ProgramFolderFixture folder(ProgramFolderFixture::Store::None);
+    const QString path = folder.storePath();
+    if (left == "empty") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (left == "no tables") {
+        QProcess sqlite;
+        sqlite.start("sqlite3", {path, "pragma user_version = 1"});
+        QVERIFY(sqlite.waitForFinished() && sqlite.exitCode() == 0);
+        QVERIFY(QFileInfo(path).size() > 0);
+    } else {
+        QFile file(path + ".building");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("half a store");
+    }
+    QCOMPARE(StoreSchema::createStoreIfMissing(path), StoreSchema::CreateResult::Created);
+    QCOMPARE(folder.rows("select NOSet from USER_SET")[0][0], "0000001");
+    QVERIFY(!QFile::exists(path + ".building"));
+}
+
+void StoreTest::linkToAMissingStoreIsLeftAlone()
+{
+    ProgramFolderFixture folder(ProgramFolderFixture::Store::None);
+    const QString target = folder.filePath("absent-drive/ZVPrintData.zvd");
+    QVERIFY(QFile::link(target, folder.storePath()));
+    QCOMPARE(StoreSchema::createStoreIfMissing(folder.storePath()),
+             StoreSchema::CreateResult::AlreadyThere);
+    QCOMPARE(QFileInfo(folder.storePath()).symLinkTarget(), target);
+    QVERIFY(!QFile::exists(target));
 }
 
 void StoreTest::fileThatIsNoStoreIsReportedAndKept()
@@ -173,13 +222,22 @@ void StoreTest::registrationPointsAtTheProgramFolder()
     QCOMPARE(entry.database, first.storePath());
     QCOMPARE(entry.password, "73948160");
 
-    DataSource::RegisterDataSource(second.path());
+    // A copy of the program in the second folder starts and registers its own store.
+    {
+        QSettings odbc(QSettings::IniFormat, QSettings::UserScope, "ODBC", "odbc");
+        odbc.setValue("ZVPrintData/Database", QDir::toNativeSeparators(second.storePath()));
+    }
     QCOMPARE(DataSource::lookup().database, second.storePath());
+    first.exec("update USER_SET set NOSet = 'first'");
     second.exec("update USER_SET set NOSet = 'second'");
-    StoreConnection store;
-    StoreCursor row = store.query("select NOSet from USER_SET");
-    QVERIFY(row.next());
-    QCOMPARE(row.text(0), "second");
+    {
+        StoreConnection store;
+        QVERIFY(store.execute("update USER_SET set remarkSet = 'written by this run'"));
+        StoreCursor row = store.query("select NOSet from USER_SET");
+        QVERIFY(row.next());
+        QCOMPARE(row.text(0), "first");
+    }
+    QCOMPARE(second.rows("select remarkSet from USER_SET")[0][0], "");
 }
 
 void StoreTest::valuesAreReadByPositionAsText()

@@ -35,6 +35,7 @@ private slots:
     void deleteAsksForThatUsersPassword();
     void deleteProtectsTheLastAndTheLoggedInUser();
     void rightToggleFollowsTheClickedRow();
+    void rightToggleActsOnTheRowMarkedLast();
     void nobodyChangesTheirOwnRight();
     void directLoginCanBeSwitchedOff();
     void ordinaryUserMayOnlyChangePasswords();
@@ -43,7 +44,7 @@ private slots:
 private:
     CUsersPage *openPage(const QString &right = QStringLiteral("管理员"));
     CSortListCtrl *list() const { return m_page->findChild<CSortListCtrl *>("1036"); }
-    void mark(int row);
+    void mark(int row, Qt::KeyboardModifiers modifiers = {});
     QList<QStringList> users() const;
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
@@ -76,10 +77,10 @@ CUsersPage *UsersTest::openPage(const QString &right)
     return m_page.get();
 }
 
-void UsersTest::mark(int row)
+void UsersTest::mark(int row, Qt::KeyboardModifiers modifiers)
 {
     const QRect cell = list()->visualRect(list()->model()->index(row, 1));
-    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, modifiers, cell.center());
 }
 
 QList<QStringList> UsersTest::users() const
@@ -207,6 +208,27 @@ void UsersTest::rightToggleFollowsTheClickedRow()
     QCOMPARE(toggle->text(), "设为管理员");
     toggle->click();
     QCOMPARE(users()[1], (QStringList{"张三", "管理员"}));
+}
+
+void UsersTest::rightToggleActsOnTheRowMarkedLast()
+{
+    openPage();
+    auto *toggle = m_page->findChild<QPushButton *>("1053");
+    mark(1);
+    mark(2, Qt::ControlModifier);
+    QCOMPARE(toggle->text(), "取消管理员");
+    toggle->click();
+    QCOMPARE(users()[1], (QStringList{"张三", "普通用户"}));
+    QCOMPARE(users()[2], (QStringList{"李四", "普通用户"}));
+
+    // Ctrl+click on the marked row takes the mark away: nothing is changed.
+    mark(1);
+    mark(2, Qt::ControlModifier);
+    mark(2, Qt::ControlModifier);
+    toggle->click();
+    QCOMPARE(m_boxes->texts().last(), "请选择您要修改的行!");
+    QCOMPARE(users()[1], (QStringList{"张三", "普通用户"}));
+    QCOMPARE(users()[2], (QStringList{"李四", "普通用户"}));
 }
 
 void UsersTest::nobodyChangesTheirOwnRight()

@@ -34,6 +34,7 @@ private slots:
     void faceNameWithBlanksSurvivesSaveAndLoad();
     void damagedFileFallsBackLineByLine_data();
     void damagedFileFallsBackLineByLine();
+    void sizesAreKeptInSaneRanges();
     void byteFieldsKeepTheirLowBits();
     void fontsTakeHeightWeightAndEffects();
     void windowsFaceNamesReachCjkFonts();
@@ -95,6 +96,15 @@ void PrintFontsTest::damagedFileFallsBackLineByLine_data()
                                          << QStringList{"Custom Face", "黑体", "宋体", "楷体"};
     QTest::newRow("no face name") << QByteArray("-20,0,0,0,700,0,0,0,134,3,2,1,49,\r\n")
                                   << QStringList{"楷体", "黑体", "宋体", "楷体"};
+    QTest::newRow("face name of 31 bytes")
+        << "-20,0,0,0,700,0,0,0,134,3,2,1,49," + QByteArray(31, 'F') + "\r\n"
+        << QStringList{QString(31, 'F'), "黑体", "宋体", "楷体"};
+    QTest::newRow("face name of 32 bytes")
+        << "-20,0,0,0,700,0,0,0,134,3,2,1,49," + QByteArray(32, 'F') + "\r\n" + good + "\r\n"
+        << QStringList{"楷体", "Custom Face", "宋体", "楷体"};
+    QTest::newRow("face name of megabytes")
+        << "-20,0,0,0,700,0,0,0,134,3,2,1,49," + QByteArray(4 << 20, 'F') + "\r\n"
+        << QStringList{"楷体", "黑体", "宋体", "楷体"};
     QTest::newRow("binary noise") << QByteArray("\xff\xfe\x00\x01,,,,\r\n", 10)
                                   << QStringList{"楷体", "黑体", "宋体", "楷体"};
 }
@@ -111,6 +121,22 @@ void PrintFontsTest::damagedFileFallsBackLineByLine()
         loaded << fonts.description(PrintFonts::Role(role)).faceName;
     QCOMPARE(loaded, faces);
     QCOMPARE(fileBytes(folder.filePath("FontSet.ini")), content);
+}
+
+void PrintFontsTest::sizesAreKeptInSaneRanges()
+{
+    const auto d =
+        FontDescription::parse(u"-2147483648,99999999999,0,0,-5,0,0,0,134,3,2,1,49,宋体");
+    QVERIFY(d);
+    QCOMPARE(d->height, -1000);
+    QCOMPARE(d->width, 1000);
+    QCOMPARE(d->weight, 0);
+    const auto heavy =
+        FontDescription::parse(u"2147483647,0,0,0,2147483647,0,0,0,134,3,2,1,49,宋体");
+    QVERIFY(heavy);
+    QCOMPARE(heavy->height, 1000);
+    QCOMPARE(heavy->weight, 1000);
+    QVERIFY(heavy->toFont().pixelSize() <= 1000);
 }
 
 void PrintFontsTest::byteFieldsKeepTheirLowBits()

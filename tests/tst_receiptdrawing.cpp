@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QTest>
 
+#include <limits>
+
 namespace
 {
 
@@ -36,6 +38,8 @@ private slots:
     void designUnitsAreDevicePixelsOnAFullSizePage();
     void positionsAreTruncatedNotRounded();
     void marginsShrinkAndOffsetsMove();
+    void extremeMarginsAndOffsetsStayInRange_data();
+    void extremeMarginsAndOffsetsStayInRange();
     void paperSizes_data();
     void paperSizes();
     void lineWidthFactorFollowsTheResolution();
@@ -81,6 +85,43 @@ void ReceiptDrawingTest::marginsShrinkAndOffsetsMove()
     ReceiptDrawing larger = drawingWith(settings, 6.25);
     larger.placeOn(QRect(0, 0, 4000, 2000));
     QCOMPARE(larger.receipt().right - larger.receipt().left, 4050);
+}
+
+void ReceiptDrawingTest::extremeMarginsAndOffsetsStayInRange_data()
+{
+    QTest::addColumn<int>("margin");
+    QTest::addColumn<int>("offset");
+    const int most = std::numeric_limits<int>::max();
+    const int least = std::numeric_limits<int>::min();
+    QTest::newRow("margin of 1e8") << 100000000 << 0;
+    QTest::newRow("largest margin") << most << 0;
+    QTest::newRow("most negative margin") << least << 0;
+    QTest::newRow("largest offset") << 0 << most;
+    QTest::newRow("most negative offset") << 0 << least;
+    QTest::newRow("everything at its most") << most << most;
+}
+
+void ReceiptDrawingTest::extremeMarginsAndOffsetsStayInRange()
+{
+    QFETCH(int, margin);
+    QFETCH(int, offset);
+    DrawingSettings settings;
+    settings.marginX = settings.marginY = margin;
+    settings.offsetX = settings.offsetY = offset;
+    settings.sealX = settings.sealY = offset;
+    settings.printSeal = true;
+    ReceiptDrawing drawing = drawingWith(settings, 12.5);
+    QImage page(480, 255, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    drawing.DrawReceipt(painter, page.rect());
+    painter.end();
+    const Box receipt = drawing.receipt();
+    constexpr int Limit = 1 << 28;
+    for (int edge : {receipt.left, receipt.top, receipt.right, receipt.bottom})
+        QVERIFY2(qAbs(edge) <= Limit, qPrintable(QString::number(edge)));
+    const Box corner = drawing.toDevice(1920, 1020, 1920, 1020);
+    QVERIFY(qAbs(corner.right) <= Limit && qAbs(corner.bottom) <= Limit);
 }
 
 void ReceiptDrawingTest::paperSizes_data()

@@ -4,7 +4,9 @@
 #include "reports/CSortListCtrl.h"
 #include "settings/CItemsPage.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -17,6 +19,7 @@ private slots:
     void init();
     void cleanup();
     void addRefusesEmptyAndShownTexts();
+    void itemTextHoldsNoLineBreak();
     void sameTextMayStandInAnotherCategory();
     void modifyChangesTheSelectedEntry();
     void deleteSelectsTheRowThatFollows();
@@ -91,6 +94,25 @@ void ItemsTest::addRefusesEmptyAndShownTexts()
     QVERIFY(shared().itemChanges.any);
     QVERIFY(shared().itemChanges.lists[ItemTables::ReceiptItems]);
     QVERIFY(!shared().itemChanges.lists[ItemTables::Payers]);
+}
+
+void ItemsTest::itemTextHoldsNoLineBreak()
+{
+    auto *text = m_page->findChild<QPlainTextEdit *>("1046");
+    text->setFocus();
+    text->clear();
+    for (QChar ch : QStringLiteral("押金"))
+        QTest::sendKeyEvent(QTest::Click, text, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    QTest::keyClick(text, Qt::Key_Return);
+    QTest::keyClick(text, Qt::Key_Enter);
+    QGuiApplication::clipboard()->setText("（一\r\n季度）\n");
+    QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(text->toPlainText(), "押金（一季度）");
+    QTest::keyClick(text, Qt::Key_Tab);
+    QVERIFY(!text->hasFocus());
+    QCOMPARE(text->toPlainText(), "押金（一季度）");
+    m_page->add();
+    QCOMPARE(stored("NReceitems").last(), "押金（一季度）");
 }
 
 void ItemsTest::sameTextMayStandInAnotherCategory()

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -105,6 +106,7 @@ private slots:
     void awkwardTextsAreKeptByteIdentical();
     void lostStoreChangesNothing();
     void receiptAndNextNumberAreStoredTogether();
+    void ledgerShowsIdsDatesAndAmountsWhole();
     void displayRangeIsStored();
     void itemCombosAreFilledFromTheirLists();
 
@@ -787,6 +789,25 @@ void ReceiptFormTest::receiptAndNextNumberAreStoredTogether()
     QCOMPARE(m_folder->rows("select NO, name from NewReceipt"),
              (QList<QStringList>{{"0000041", "张三"}}));
     QCOMPARE(m_folder->rows("select NOSet from USER_SET")[0][0], "0000042");
+}
+
+void ReceiptFormTest::ledgerShowsIdsDatesAndAmountsWhole()
+{
+    m_folder->exec("insert into NewReceipt (id, NO, Ndate, name, money, standby1)"
+                   " values (1234567, '20160520001', '2026-12-13 08:00:00', '张三',"
+                   " -20160520.5, '')");
+    CReceiptBookDlg *window = open();
+    auto *list = control<CSortListCtrl>(window, "1000");
+    QCOMPARE(list->listModel()->rowCount(), 1);
+    // The text of a cell and the margins the style keeps on either side of it.
+    const int margins =
+        2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    for (int column :
+         {int(Ledger::Id), int(Ledger::Number), int(Ledger::Date), int(Ledger::Amount)}) {
+        const QString text = list->listModel()->text(0, column);
+        QVERIFY2(list->fontMetrics().horizontalAdvance(text) + margins <= list->columnWidth(column),
+                 qPrintable(text));
+    }
 }
 
 void ReceiptFormTest::displayRangeIsStored()

@@ -7,6 +7,7 @@
 #include "settings/CSettingsDlg.h"
 #include "users/CUsersPage.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -22,6 +23,7 @@ private slots:
     void init();
     void cleanup();
     void threeTabsSwitchOnClicks();
+    void openingStartsAtTheTitleAndEnterOpensNothing();
     void sixteenPagesAtMost();
     void openingClearsTheListMarks();
     void mainWindowReloadsExactlyTheChangedLists();
@@ -62,6 +64,43 @@ void SettingsWindowTest::threeTabsSwitchOnClicks()
     QVERIFY(qobject_cast<CItemsPage *>(tabs->currentWidget()));
     QVERIFY(tabs->widget(1)->isVisible());
     QVERIFY(!tabs->widget(2)->isVisible());
+}
+
+void SettingsWindowTest::openingStartsAtTheTitleAndEnterOpensNothing()
+{
+    shared().userRight = QStringLiteral("管理员");
+    CReceiptBookDlg mainWindow;
+    mainWindow.show();
+    QString focused;
+    QStringList opened;
+    bool stillOpen = false;
+    {
+        NextModalWindow settings([&](QWidget *window) {
+            if (!QTest::qWaitForWindowActive(window)) {
+                window->close();
+                return;
+            }
+            QWidget *focus = QApplication::focusWidget();
+            focused = focus ? focus->objectName() : QString();
+            {
+                // Whatever Enter opens is closed again and noted.
+                NextModalWindow unexpected(
+                    [&opened](QWidget *other) {
+                        opened << other->windowTitle();
+                        other->close();
+                    },
+                    window);
+                QTest::keyClick(focus ? focus : window, Qt::Key_Return);
+                QTest::qWait(50);
+            }
+            stillOpen = window->isVisible();
+            window->close();
+        });
+        QTest::mouseClick(mainWindow.findChild<QPushButton *>("9"), Qt::LeftButton);
+    }
+    QCOMPARE(focused, "1037");
+    QCOMPARE(opened, QStringList());
+    QVERIFY(stillOpen);
 }
 
 void SettingsWindowTest::sixteenPagesAtMost()

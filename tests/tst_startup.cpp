@@ -4,6 +4,7 @@
 #include "app/SharedValues.h"
 #include "data/StoreSchema.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -23,6 +24,7 @@ private slots:
     void fontFileIsMadeEvenWhenTheStoreCannotOpen();
     void directLoginOpensTheMainWindowForThatUser();
     void otherwiseTheLoginWindowShowsTheRememberedUser();
+    void messageBoxesSpeakChinese();
 
 private:
     QString m_startFolder;
@@ -136,6 +138,26 @@ void StartupTest::otherwiseTheLoginWindowShowsTheRememberedUser()
     CReceiptBookApp().InitInstance();
     QCOMPARE(title, " 登录");
     QCOMPARE(user, "张三");
+}
+
+void StartupTest::messageBoxesSpeakChinese()
+{
+    ProgramFolderFixture folder;
+    CReceiptBookApp().prepare();
+    const auto buttonsOf = [](QMessageBox::StandardButtons buttons) {
+        QStringList texts;
+        NextModalWindow box([&texts](QWidget *window) {
+            for (QAbstractButton *button : window->findChildren<QAbstractButton *>())
+                texts << button->text();
+            window->close();
+        });
+        MessageBoxes::ask(nullptr,
+                          {QStringLiteral("提示"), QString(), QMessageBox::Question, buttons});
+        texts.sort();
+        return texts;
+    };
+    QCOMPARE(buttonsOf(QMessageBox::Ok), QStringList{"确定"});
+    QCOMPARE(buttonsOf(QMessageBox::Yes | QMessageBox::No), (QStringList{"否(&N)", "是(&Y)"}));
 }
 
 QTEST_MAIN(StartupTest)

@@ -44,6 +44,7 @@ CTemplatePage::CTemplatePage(QWidget *parent)
       m_paper(numbered(new QComboBox(this), "1002"))
 {
     fillBackground(this, QColor(252, 252, 252));
+    setFocusProxy(m_title); // the page opens on its title
     m_bottomRemark->hide();
     m_paper->addItems(PaperFormats::labels());
     m_paper->setEnabled(false);

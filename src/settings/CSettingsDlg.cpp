@@ -36,6 +36,7 @@ CSettingsDlg::CSettingsDlg(QWidget *parent)
     m_tabs->AddPage(QStringLiteral("设置名目"), new CItemsPage);
     m_tabs->AddPage(QStringLiteral("设置用户"), new CUsersPage);
     m_tabs->CreatePages();
+    m_tabs->currentWidget()->setFocus();
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
     // The window has no buttons of its own: Enter in a field presses none of the pages' buttons.

@@ -8,6 +8,12 @@
 
 class StoreCursor;
 
+// A statement and the values bound to its placeholders, in order.
+struct BoundStatement {
+    QString statement;
+    QVariantList values;
+};
+
 // One connection to the store for one operation: opened by the data source name when made,
 // closed when destroyed. A failed open shows "不能打开数据库"; a statement that the store
 // rejects shows the store's own error text. Every value is bound as a parameter.

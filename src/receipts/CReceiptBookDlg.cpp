@@ -8,7 +8,11 @@
 #include "print/CMainFrame.h"
 #include "print/ReceiptPrinter.h"
 
+#include "reports/CQueryDlg.h"
 #include "reports/CSortListCtrl.h"
+#include "reports/CStatDlg.h"
+#include "reports/SheetExport.h"
+#include "reports/SheetFiles.h"
 #include "settings/CSettingsDlg.h"
 #include "ui/CAutoCompleteCombo.h"
 #include "ui/Controls.h"
@@ -187,10 +191,34 @@ void CReceiptBookDlg::createButtons(const DialogUnits &u)
     connect(m_saveButton, &QPushButton::clicked, this, [this] {
         m_saveMenu->exec(m_saveButton->mapToGlobal(m_saveButton->rect().bottomLeft()));
     });
-    addButton("8", QStringLiteral("查询(&Q)"), u.rect(48, 335, 64, 17));
-    addButton("14", QStringLiteral("分类统计(&C)"), u.rect(154, 335, 64, 17));
-    addButton("1050", QStringLiteral("导出Excel表(&E)"), u.rect(260, 335, 64, 17));
+    QPushButton *query = addButton("8", QStringLiteral("查询(&Q)"), u.rect(48, 335, 64, 17));
+    connect(query, &QPushButton::clicked, this, &CReceiptBookDlg::OpenQuery);
+    QPushButton *statistics =
+        addButton("14", QStringLiteral("分类统计(&C)"), u.rect(154, 335, 64, 17));
+    connect(statistics, &QPushButton::clicked, this, &CReceiptBookDlg::OpenStatistics);
+    QPushButton *exportButton =
+        addButton("1050", QStringLiteral("导出Excel表(&E)"), u.rect(260, 335, 64, 17));
+    connect(exportButton, &QPushButton::clicked, this, &CReceiptBookDlg::ExportLedgerToSheet);
     addButton("13", QStringLiteral("管理数据(&M)"), u.rect(366, 335, 64, 17));
+}
+
+void CReceiptBookDlg::OpenQuery()
+{
+    CQueryDlg query(*m_ledger, this);
+    query.exec();
+}
+
+void CReceiptBookDlg::OpenStatistics()
+{
+    CStatDlg statistics(this);
+    statistics.exec();
+}
+
+void CReceiptBookDlg::ExportLedgerToSheet()
+{
+    SheetFiles::saveAndOpen(this, QStringLiteral("收款记录"), [this](const QString &path) {
+        return SheetExport::writeLedger(path, *m_list->listModel(), Ledger::Amount);
+    });
 }
 
 void CReceiptBookDlg::createLedger(const DialogUnits &u)

@@ -58,6 +58,9 @@ public:
     void DrawPreviewPage(QPrinter &printer);
     void OpenPrintPreview();
     void OpenSettings();
+    void OpenQuery();
+    void OpenStatistics();
+    void ExportLedgerToSheet();
     void FillItemCombo(ItemTables::List list);
 
 protected:

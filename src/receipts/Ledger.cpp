@@ -98,7 +98,7 @@ Ledger::Ledger(SortListModel *rows, const QDate &today, QObject *parent)
 {
 }
 
-Ledger::RangeQuery Ledger::rangeQuery(int range) const
+BoundStatement Ledger::rangeQuery(int range) const
 {
     const QString where = QStringLiteral("select * from NewReceipt where Ndate >= ? and Ndate < ?"
                                          " order by id");
@@ -121,10 +121,14 @@ Ledger::RangeQuery Ledger::rangeQuery(int range) const
 
 bool Ledger::FillLedger(int range)
 {
+    return fillFrom(rangeQuery(range));
+}
+
+bool Ledger::fillFrom(const BoundStatement &query)
+{
     StoreConnection store;
     if (!store.isOpen())
         return false;
-    const RangeQuery query = rangeQuery(range);
     StoreCursor cursor = store.query(query.statement, query.values);
     if (!cursor.isValid())
         return false;

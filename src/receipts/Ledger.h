@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Receipt.h"
+#include "data/StoreConnection.h"
 
 #include <QDate>
 #include <QList>
@@ -37,10 +38,6 @@ public:
         int width;
         Qt::Alignment alignment;
     };
-    struct RangeQuery {
-        QString statement;
-        QVariantList values;
-    };
 
     static const QList<ColumnSpec> &columns();
     // The column widths for a list drawn in the font: the widths of columns() scaled to the
@@ -53,10 +50,13 @@ public:
     explicit Ledger(SortListModel *rows, const QDate &today = QDate::currentDate(),
                     QObject *parent = nullptr);
 
-    RangeQuery rangeQuery(int range) const;
+    BoundStatement rangeQuery(int range) const;
 
     // Reads the receipts of the range; a store that cannot be read leaves the rows as they are.
     bool FillLedger(int range);
+    // Shows the receipts the query selects (whole NewReceipt rows) in place of the rows shown;
+    // a store that cannot be read leaves the rows as they are.
+    bool fillFrom(const BoundStatement &query);
     void UpdateLedgerSummary();
     void RefreshStatusColours();
     QString summaryText() const { return m_summary; }

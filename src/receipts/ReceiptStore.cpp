@@ -70,4 +70,18 @@ bool setStatus(const QString &id, const QString &status)
                          {status, TextNumber::toInt64(id)});
 }
 
+std::optional<QStringList> receiptNumbers()
+{
+    StoreConnection store;
+    if (!store.isOpen())
+        return std::nullopt;
+    StoreCursor cursor = store.query(QStringLiteral("select NO from NewReceipt order by id"));
+    if (!cursor.isValid())
+        return std::nullopt;
+    QStringList numbers;
+    while (cursor.next())
+        numbers << cursor.text(0);
+    return numbers;
+}
+
 } // namespace ReceiptStore

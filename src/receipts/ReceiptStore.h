@@ -21,5 +21,8 @@ bool UpdateReceipt(const QString &id, const Receipt &receipt, const StoredSettin
 // Deletes receipts one by one, stopping at the first failure; returns how many were deleted.
 int deleteReceipts(const QStringList &ids);
 bool setStatus(const QString &id, const QString &status);
+// The number of every stored receipt, in the order of their ids; nothing when the store cannot
+// be read.
+std::optional<QStringList> receiptNumbers();
 
 } // namespace ReceiptStore

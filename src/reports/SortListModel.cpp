@@ -59,6 +59,12 @@ void SortListModel::setColumns(const QStringList &headings, const QList<Qt::Alig
     endResetModel();
 }
 
+void SortListModel::setHeaderText(int column, const QString &heading)
+{
+    m_headings[column] = heading;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
 int SortListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());

@@ -24,6 +24,7 @@ public:
     explicit SortListModel(QObject *parent = nullptr);
 
     void setColumns(const QStringList &headings, const QList<Qt::Alignment> &alignments);
+    void setHeaderText(int column, const QString &heading);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

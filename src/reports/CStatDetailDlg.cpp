@@ -1,0 +1,57 @@
+#include "CStatDetailDlg.h"
+
+#include "CSortListCtrl.h"
+#include "data/TextNumber.h"
+#include "ui/Controls.h"
+
+#include <QVBoxLayout>
+
+namespace
+{
+
+// Columns of a whole NewReceipt row.
+enum StoredColumn { Id, Number, Date, Payer, Items, PayModule, Amount };
+
+constexpr int RowHeight = 15;
+
+} // namespace
+
+CStatDetailDlg::CStatDetailDlg(const BoundStatement &statement, QWidget *parent)
+    : QDialog(parent), m_list(numbered(new CSortListCtrl(this), "1047"))
+{
+    setWindowTitle(QStringLiteral("Dialog"));
+    m_list->setRowHeight(RowHeight);
+    m_list->setColumns({{QStringLiteral("序号"), 40},
+                        {QStringLiteral("收据编号"), 66},
+                        {QStringLiteral("日期"), 76},
+                        {QStringLiteral("交款单位"), 76},
+                        {QStringLiteral("收款事由"), 106},
+                        {QStringLiteral("总金额"), 60, Qt::AlignRight},
+                        {QStringLiteral("交款方式"), 80}});
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_list);
+    resize(540, 320);
+    fill(statement);
+}
+
+void CStatDetailDlg::fill(const BoundStatement &statement)
+{
+    StoreConnection store;
+    if (!store.isOpen())
+        return;
+    StoreCursor cursor = store.query(statement.statement, statement.values);
+    std::vector<SortListModel::Row> rows;
+    while (cursor.next()) {
+        const QString date = cursor.text(Date);
+        const qsizetype space = date.indexOf(QLatin1Char(' '));
+        QStringList texts = {QString::number(rows.size() + 1),
+                             cursor.text(Number),
+                             space < 0 ? QString() : date.left(space),
+                             cursor.text(Payer),
+                             cursor.text(Items),
+                             QString::asprintf("%.2f", TextNumber::toDouble(cursor.text(Amount))),
+                             cursor.text(PayModule)};
+        rows.push_back({std::move(texts), qint64(rows.size())});
+    }
+    m_list->listModel()->setRows(std::move(rows));
+}

@@ -1,0 +1,66 @@
+#include "SheetFiles.h"
+
+#include "ui/MessageBoxes.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+namespace
+{
+
+SheetFiles::Opener &opener()
+{
+    static SheetFiles::Opener current;
+    return current;
+}
+
+bool openFile(const QUrl &file)
+{
+    if (opener())
+        return opener()(file);
+    return QDesktopServices::openUrl(file);
+}
+
+} // namespace
+
+namespace SheetFiles
+{
+
+Opener setOpener(Opener replacement)
+{
+    Opener previous = std::move(opener());
+    opener() = std::move(replacement);
+    return previous;
+}
+
+QString newPath(const QString &folder, const QString &name, const QDateTime &when)
+{
+    const QString stem = name + when.toString(QStringLiteral(" yyyy-MM-dd HHmmss"));
+    const QDir dir(folder);
+    QString path = dir.filePath(stem + QStringLiteral(".xlsx"));
+    for (int copy = 2; QFile::exists(path); ++copy)
+        path = dir.filePath(QStringLiteral("%1 (%2).xlsx").arg(stem).arg(copy));
+    return path;
+}
+
+void saveAndOpen(QWidget *parent, const QString &name,
+                 const std::function<bool(const QString &path)> &write)
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QDir().mkpath(folder);
+    const QString path =
+        QDir::toNativeSeparators(newPath(folder, name, QDateTime::currentDateTime()));
+    if (!write(path)) {
+        QFile::remove(path);
+        MessageBoxes::warn(parent, QStringLiteral("无法写入表格文件：\n%1").arg(path));
+        return;
+    }
+    if (!openFile(QUrl::fromLocalFile(path)))
+        MessageBoxes::ask(parent,
+                          {QStringLiteral("表格已保存为：\n%1\n但没有可以打开它的程序。").arg(path),
+                           QStringLiteral("提示"), QMessageBox::Information});
+}
+
+} // namespace SheetFiles

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QWidget;
+
+// Where exported workbooks go and how they are handed to the desktop: a new file in the user's
+// documents folder, opened with the desktop's application for it.
+namespace SheetFiles
+{
+
+using Opener = std::function<bool(const QUrl &file)>;
+// Replaces how a written file is opened (none: the desktop's default application) and returns
+// the previous way.
+Opener setOpener(Opener opener);
+
+// A file name that no file in the folder has yet: the name, the time and ".xlsx".
+QString newPath(const QString &folder, const QString &name, const QDateTime &when);
+
+// Writes the workbook to a new file and opens it. When it cannot be written or opened a
+// message says so, with the file's path.
+void saveAndOpen(QWidget *parent, const QString &name,
+                 const std::function<bool(const QString &path)> &write);
+
+} // namespace SheetFiles

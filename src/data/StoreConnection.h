@@ -60,6 +60,8 @@ public:
     bool isValid() const { return m_valid; }
     bool next() { return m_valid && m_query.next(); }
     QString text(int column) const;
+    // The value as a number; 0 when it is missing or no number.
+    double number(int column) const { return m_query.value(column).toDouble(); }
 
 private:
     QSqlQuery m_query;

@@ -1,7 +1,6 @@
 #include "CStatDetailDlg.h"
 
 #include "CSortListCtrl.h"
-#include "data/TextNumber.h"
 #include "ui/Controls.h"
 
 #include <QVBoxLayout>
@@ -49,7 +48,7 @@ void CStatDetailDlg::fill(const BoundStatement &statement)
                              space < 0 ? QString() : date.left(space),
                              cursor.text(Payer),
                              cursor.text(Items),
-                             QString::asprintf("%.2f", TextNumber::toDouble(cursor.text(Amount))),
+                             QString::asprintf("%.2f", cursor.number(Amount)),
                              cursor.text(PayModule)};
         rows.push_back({std::move(texts), qint64(rows.size())});
     }

@@ -71,7 +71,7 @@ std::optional<MonthlyStatistics::Result> MonthlyStatistics::run() const
         return std::nullopt;
     Result result;
     while (cursor.next()) {
-        Group group{cursor.text(0), twoDecimals(TextNumber::toDouble(cursor.text(1)))};
+        Group group{cursor.text(0), twoDecimals(cursor.number(1))};
         result.total += TextNumber::toDouble(group.subtotal);
         result.groups.push_back(std::move(group));
     }

@@ -1,0 +1,253 @@
+#include "TestSupport.h"
+
+#include "app/SharedValues.h"
+#include "receipts/CReceiptBookDlg.h"
+#include "reports/CSortListCtrl.h"
+#include "reports/CStatDetailDlg.h"
+#include "reports/CStatDlg.h"
+#include "reports/MonthlyStatistics.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+namespace
+{
+
+const QDate Today = QDate::currentDate();
+const QDate ThisMonth(Today.year(), Today.month(), 1);
+const QDate LastMonth = ThisMonth.addMonths(-1);
+
+QString at(const QDate &day, const char *time = "08:00:00")
+{
+    return day.toString("yyyy-MM-dd ") + QLatin1String(time);
+}
+
+QList<QStringList> rowsOf(const SortListModel &list)
+{
+    QList<QStringList> rows;
+    for (int row = 0; row < list.rowCount(); ++row) {
+        QStringList texts;
+        for (int column = 0; column < list.columnCount(); ++column)
+            texts << list.text(row, column);
+        rows << texts;
+    }
+    return rows;
+}
+
+QString totalsOf(QWidget *window)
+{
+    return window->findChild<QLabel *>("1046")->text();
+}
+
+SortListModel &groupsOf(QWidget *window)
+{
+    return *window->findChild<CSortListCtrl *>("1047")->listModel();
+}
+
+} // namespace
+
+class StatisticsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void opensOnTheCurrentMonthByItem();
+    void byCustomerSwitchesTheHeading();
+    void allRecordsDisablesTheMonthAndSumsEverything();
+    void monthWithoutReceiptsIsEmpty();
+    void totalIsTheSumOfTheShownSubtotals();
+    void detailListsTheGroupForTheMonthChosenNow();
+    void detailListsAGroupWithAnApostrophe();
+    void rowMenuOnlyOverASelectedRow();
+
+private:
+    void add(const QString &date, const QString &payer, const QString &item, double amount,
+             const QString &status = "", const QString &payModule = "现金");
+
+    std::unique_ptr<ProgramFolderFixture> m_folder;
+    std::unique_ptr<MessageBoxRecorder> m_boxes;
+    int m_count = 0;
+};
+
+void StatisticsTest::init()
+{
+    m_folder = std::make_unique<ProgramFolderFixture>();
+    m_boxes = std::make_unique<MessageBoxRecorder>();
+    m_count = 0;
+    add(at(ThisMonth), "张三", "房租", 100);
+    add(at(ThisMonth.addDays(1)), "李四", "房租", 250.5);
+    add(at(ThisMonth.addDays(2)), "张三", "水费", 35, "0"); // voided, still counted
+    add(at(LastMonth), "张三", "房租", 1000);
+    add(at(LastMonth.addDays(3), "23:59:59"), "O'Brien", "O'Neil 押金", 7, "", "转账");
+}
+
+void StatisticsTest::cleanup()
+{
+    m_boxes.reset();
+    m_folder.reset();
+}
+
+void StatisticsTest::add(const QString &date, const QString &payer, const QString &item,
+                         double amount, const QString &status, const QString &payModule)
+{
+    ++m_count;
+    m_folder->exec(
+        "insert into NewReceipt (NO, Ndate, name, Nitems, payMoudle, money, standby1)"
+        " values (?, ?, ?, ?, ?, ?, ?)",
+        {QString::asprintf("%04d", m_count), date, payer, item, payModule, amount, status});
+}
+
+void StatisticsTest::opensOnTheCurrentMonthByItem()
+{
+    CReceiptBookDlg main;
+    main.show();
+    QList<QStringList> rows;
+    QString heading;
+    QString totals;
+    {
+        NextModalWindow statistics([&](QWidget *window) {
+            rows = rowsOf(groupsOf(window));
+            heading = groupsOf(window).headerData(1, Qt::Horizontal, Qt::DisplayRole).toString();
+            totals = totalsOf(window);
+            window->close();
+        });
+        QTest::mouseClick(main.findChild<QPushButton *>("14"), Qt::LeftButton);
+    }
+    QCOMPARE(heading, "收款事由");
+    QCOMPARE(rows, (QList<QStringList>{{"1", "房租", "350.50", ""}, {"2", "水费", "35.00", ""}}));
+    QCOMPARE(totals,
+             QStringLiteral("%1年%2月金额总计：385.50").arg(Today.year()).arg(Today.month()));
+}
+
+void StatisticsTest::byCustomerSwitchesTheHeading()
+{
+    CStatDlg window;
+    window.findChild<QPushButton *>("1053")->click();
+    QCOMPARE(groupsOf(&window).headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(),
+             "客户名称");
+    QCOMPARE(rowsOf(groupsOf(&window)),
+             (QList<QStringList>{{"1", "张三", "135.00", ""}, {"2", "李四", "250.50", ""}}));
+    window.findChild<QPushButton *>("1052")->click();
+    QCOMPARE(groupsOf(&window).headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(),
+             "收款事由");
+}
+
+void StatisticsTest::allRecordsDisablesTheMonthAndSumsEverything()
+{
+    CStatDlg window;
+    auto *month = window.findChild<QDateEdit *>("1051");
+    const QString before = totalsOf(&window);
+    window.findChild<QCheckBox *>("1061")->click();
+    QVERIFY(!month->isEnabled());
+    QCOMPARE(totalsOf(&window), before); // not rerun by the check box
+    window.findChild<QPushButton *>("1052")->click();
+    QCOMPARE(rowsOf(groupsOf(&window)), (QList<QStringList>{{"1", "O'Neil 押金", "7.00", ""},
+                                                            {"2", "房租", "1350.50", ""},
+                                                            {"3", "水费", "35.00", ""}}));
+    QCOMPARE(totalsOf(&window), "全部记录金额总计：1392.50");
+    window.findChild<QCheckBox *>("1061")->click();
+    QVERIFY(month->isEnabled());
+}
+
+void StatisticsTest::monthWithoutReceiptsIsEmpty()
+{
+    CStatDlg window;
+    auto *month = window.findChild<QDateEdit *>("1051");
+    month->setDate(QDate(2001, 2, 15));
+    window.findChild<QPushButton *>("1053")->click();
+    QCOMPARE(groupsOf(&window).rowCount(), 0);
+    QCOMPARE(totalsOf(&window), "2001年2月金额总计：0.00");
+}
+
+void StatisticsTest::totalIsTheSumOfTheShownSubtotals()
+{
+    // Three subtotals of 0.125 each show as 0.13: the total adds what is shown, 0.39, not the
+    // 0.375 stored.
+    for (const char *payer : {"甲", "乙", "丙"})
+        add(at(QDate(2002, 3, 1)), payer, "零头", 0.125);
+    CStatDlg window;
+    window.findChild<QDateEdit *>("1051")->setDate(QDate(2002, 3, 31));
+    window.findChild<QPushButton *>("1053")->click();
+    double shown = 0;
+    for (const QStringList &row : rowsOf(groupsOf(&window)))
+        shown += row[2].toDouble();
+    QCOMPARE(groupsOf(&window).rowCount(), 3);
+    QCOMPARE(shown, 0.39);
+    QCOMPARE(totalsOf(&window), "2002年3月金额总计：0.39");
+}
+
+void StatisticsTest::detailListsTheGroupForTheMonthChosenNow()
+{
+    CStatDlg window;
+    window.show();
+    // This month by item: 房租 is the first row.
+    auto *list = window.findChild<CSortListCtrl *>("1047");
+    list->selectOnly(0);
+    window.findChild<QDateEdit *>("1051")->setDate(LastMonth);
+    QList<QStringList> rows;
+    QString title;
+    {
+        NextModalWindow detail(
+            [&](QWidget *shown) {
+                title = shown->windowTitle();
+                rows = rowsOf(*shown->findChild<CSortListCtrl *>("1047")->listModel());
+                shown->close();
+            },
+            &window);
+        window.showDetail();
+    }
+    QCOMPARE(title, "Dialog");
+    QCOMPARE(rows, (QList<QStringList>{{"1", "0004", LastMonth.toString("yyyy-MM-dd"), "张三",
+                                        "房租", "1000.00", "现金"}}));
+}
+
+void StatisticsTest::detailListsAGroupWithAnApostrophe()
+{
+    const MonthlyStatistics byCustomer(MonthlyStatistics::Grouping::ByCustomer, LastMonth);
+    CStatDetailDlg detail(byCustomer.detailStatement("O'Brien"));
+    QCOMPARE(rowsOf(*detail.list()->listModel()),
+             (QList<QStringList>{{"1", "0005", LastMonth.addDays(3).toString("yyyy-MM-dd"),
+                                  "O'Brien", "O'Neil 押金", "7.00", "转账"}}));
+    const MonthlyStatistics everything(MonthlyStatistics::Grouping::ByItem, std::nullopt);
+    CStatDetailDlg voided(everything.detailStatement("水费"));
+    QCOMPARE(voided.list()->listModel()->rowCount(), 1);
+    QVERIFY(m_boxes->requests().isEmpty());
+}
+
+void StatisticsTest::rowMenuOnlyOverASelectedRow()
+{
+    CStatDlg window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *list = window.findChild<CSortListCtrl *>("1047");
+    list->clearSelection();
+    const QPoint firstRow = list->visualRect(list->model()->index(0, 1)).center();
+    QStringList menus;
+    const auto rightClick = [&] {
+        QTimer::singleShot(0, [&menus] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                menus << menu->objectName() + ":" + menu->actions().value(0)->text();
+                menu->close();
+            }
+        });
+        emit list->customContextMenuRequested(firstRow);
+        QApplication::processEvents();
+    };
+    rightClick();
+    QCOMPARE(menus, QStringList());
+    list->selectOnly(0);
+    rightClick();
+    QCOMPARE(menus, QStringList{"158:显示详细(&D)"});
+}
+
+QTEST_MAIN(StatisticsTest)
+#include "tst_statistics.moc"

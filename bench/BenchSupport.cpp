@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace
 {
@@ -58,6 +59,29 @@ GeneratedStore::GeneratedStore(int receipts)
     const QString store = DataSource::databasePath(m_dir.path());
     StoreSchema::createStoreIfMissing(store);
     fill(store, receipts);
+}
+
+qint64 bareRead(const QString &folder, const QString &statement, const QVariantList &values)
+{
+    qint64 characters = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "bare");
+        db.setDatabaseName(DataSource::databasePath(folder));
+        db.open();
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        query.prepare(statement);
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        query.exec();
+        const int columns = query.record().count();
+        while (query.next()) {
+            for (int column = 0; column < columns; ++column)
+                characters += query.value(column).toString().size();
+        }
+    }
+    QSqlDatabase::removeDatabase("bare");
+    return characters;
 }
 
 double residentMegabytes()

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <QTemporaryDir>
+#include <QVariantList>
 
 #include <algorithm>
 
@@ -16,6 +17,12 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// Every row and column of the statement read forward-only as text through Qt SQL, nothing
+// kept; returns the characters read.
+qint64 bareRead(const QString &folder,
+                const QString &statement = QStringLiteral("select * from NewReceipt"),
+                const QVariantList &values = {});
 
 // Resident memory of this process, in megabytes.
 double residentMegabytes();

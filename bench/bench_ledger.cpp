@@ -3,39 +3,16 @@
 
 #include "BenchSupport.h"
 
-#include "data/DataSource.h"
 #include "receipts/AmountCapitals.h"
 #include "receipts/Ledger.h"
 #include "reports/SortListModel.h"
 
 #include <QApplication>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 
 #include <cstdio>
 
 namespace
 {
-
-// Every row and column read forward-only as text through Qt SQL, nothing kept.
-qint64 bareRead(const QString &folder)
-{
-    qint64 characters = 0;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "bare");
-        db.setDatabaseName(DataSource::databasePath(folder));
-        db.open();
-        QSqlQuery query(db);
-        query.setForwardOnly(true);
-        query.exec(QStringLiteral("select * from NewReceipt"));
-        while (query.next()) {
-            for (int column = 0; column < 11; ++column)
-                characters += query.value(column).toString().size();
-        }
-    }
-    QSqlDatabase::removeDatabase("bare");
-    return characters;
-}
 
 void measureLedger(int receipts)
 {

@@ -53,11 +53,13 @@ void measureStatistics(const QString &folder, int runs)
             const MonthlyStatistics statistics(grouping, oneMonth ? std::optional<QDate>(Month)
                                                                   : std::nullopt);
             const QString statement = statisticsStatement(grouping, oneMonth);
-            sqliteProgram(folder, statement);
-            const double program = fastestOf(runs, [&] { statistics.run(); });
-            double sqlite = sqliteProgram(folder, statement);
-            for (int i = 1; i < runs; ++i)
+            // Turn about, so that both meet the same moods of the machine.
+            double program = 1e300;
+            double sqlite = 1e300;
+            for (int i = 0; i < runs; ++i) {
                 sqlite = std::min(sqlite, sqliteProgram(folder, statement));
+                program = std::min(program, millisecondsOf([&] { statistics.run(); }));
+            }
             std::printf("  statistic %-11s %-10s %8.1f ms, sqlite3 %8.1f ms (%.2f x)\n",
                         grouping == Grouping::ByItem ? "by item," : "by customer,",
                         oneMonth ? "one month" : "all", program, sqlite, program / sqlite);
@@ -150,7 +152,7 @@ int main(int argc, char *argv[])
         sizes = {100000, 1000000};
     for (int receipts : sizes) {
         const GeneratedStore store(receipts);
-        const int runs = receipts > 200000 ? 2 : 5;
+        const int runs = receipts > 200000 ? 4 : 10;
         std::printf("\n%d receipts\n", receipts);
         measureStatistics(store.path(), runs);
         measureQuery(store.path(), runs);

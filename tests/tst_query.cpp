@@ -292,7 +292,10 @@ void QueryTest::amountEditsTakeDigitsAndMinusOnly()
     auto *highest = query.findChild<QLineEdit *>("1012");
     lowest->setFocus();
     QCOMPARE(lowest->text(), "");
-    QTest::keyClicks(lowest, "1.a-2,x3");
+    QTest::keyClicks(lowest, "1.a-2,x");
+    QTest::sendKeyEvent(QTest::Click, lowest, Qt::Key_unknown, QStringLiteral("３"),
+                        Qt::NoModifier);
+    QTest::keyClicks(lowest, "3");
     QCOMPARE(lowest->text(), "1-23");
     QTest::keyClick(lowest, Qt::Key_Backspace);
     QCOMPARE(lowest->text(), "1-2");

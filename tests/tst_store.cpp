@@ -28,6 +28,7 @@ private slots:
     void whatAnInterruptedStartLeftIsBuiltOn_data();
     void whatAnInterruptedStartLeftIsBuiltOn();
     void linkToAMissingStoreIsLeftAlone();
+    void earlierStoreGetsTheIndexesTheStatisticsUse();
     void fileThatIsNoStoreIsReportedAndKept();
     void missingStoreIsReportedAndNotCreated();
     void registrationPointsAtTheProgramFolder();
@@ -176,6 +177,27 @@ void StoreTest::linkToAMissingStoreIsLeftAlone()
     QVERIFY(!QFile::exists(target));
 }
 
+void StoreTest::earlierStoreGetsTheIndexesTheStatisticsUse()
+{
+    ProgramFolderFixture folder;
+    folder.exec("insert into NewReceipt (NO, name, Nitems, money) values ('1', '张三', '房租', 5)");
+    folder.exec("drop index NewReceiptItems");
+    folder.exec("drop index NewReceiptPayers");
+    QVERIFY(StoreSchema::addMissingIndexes(folder.storePath()));
+    const auto plan = [&folder](const char *column) {
+        return folder
+            .rows(QStringLiteral("explain query plan select %1, sum(money) from NewReceipt"
+                                 " group by %1")
+                      .arg(column))
+            .last()
+            .last();
+    };
+    QVERIFY2(plan("Nitems").contains("COVERING INDEX NewReceiptItems"), qPrintable(plan("Nitems")));
+    QVERIFY2(plan("name").contains("COVERING INDEX NewReceiptPayers"), qPrintable(plan("name")));
+    QCOMPARE(folder.rows("select NO, name from NewReceipt"), (QList<QStringList>{{"1", "张三"}}));
+    QVERIFY(StoreSchema::addMissingIndexes(folder.storePath()));
+}
+
 void StoreTest::fileThatIsNoStoreIsReportedAndKept()
 {
     ProgramFolderFixture folder(ProgramFolderFixture::Store::None);
@@ -187,6 +209,7 @@ void StoreTest::fileThatIsNoStoreIsReportedAndKept()
     }
     QCOMPARE(StoreSchema::createStoreIfMissing(folder.storePath()),
              StoreSchema::CreateResult::AlreadyThere);
+    QVERIFY(!StoreSchema::addMissingIndexes(folder.storePath()));
     MessageBoxRecorder boxes;
     StoredSettings settings;
     settings.LoadStoredSettings();

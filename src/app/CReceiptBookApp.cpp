@@ -33,7 +33,9 @@ StartupSettings CReceiptBookApp::prepare()
     installFaceSubstitutions();
     MessageBoxes::routeNotices();
     DataSource::RegisterDataSource(values.programFolder);
-    StoreSchema::createStoreIfMissing(DataSource::databasePath(values.programFolder));
+    const QString store = DataSource::databasePath(values.programFolder);
+    if (StoreSchema::createStoreIfMissing(store) == StoreSchema::CreateResult::AlreadyThere)
+        StoreSchema::addMissingIndexes(store);
     return StartupSettings::LoadStartupSettings();
 }
 

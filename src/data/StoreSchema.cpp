@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace
@@ -18,9 +19,20 @@ StoreSchema::Table itemTable(const char *name)
     return {name, {{"items", Text}}};
 }
 
-// Receipts are listed by month and day ranges on their date text.
-const QString ReceiptDateIndex =
-    QStringLiteral("create index NewReceiptDate on NewReceipt (Ndate)");
+// Receipts are listed by month and day ranges on their date text; the statistics sum the
+// amounts by item and by payer straight from the two covering indexes, without sorting.
+const QStringList ReceiptIndexes = {
+    QStringLiteral("create index if not exists NewReceiptDate on NewReceipt (Ndate)"),
+    QStringLiteral("create index if not exists NewReceiptItems on NewReceipt (Nitems, money)"),
+    QStringLiteral("create index if not exists NewReceiptPayers on NewReceipt (name, money)"),
+};
+
+bool createIndexes(QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    return std::all_of(ReceiptIndexes.begin(), ReceiptIndexes.end(),
+                       [&query](const QString &statement) { return query.exec(statement); });
+}
 
 bool createAll(QSqlDatabase &db)
 {
@@ -29,7 +41,7 @@ bool createAll(QSqlDatabase &db)
         if (!query.exec(table.createStatement()))
             return false;
     }
-    if (!query.exec(ReceiptDateIndex))
+    if (!createIndexes(db))
         return false;
     query.prepare(QStringLiteral(
         "insert into USER_SET (id, NOSet, paperXSet, paperYSet) values (1, ?, ?, ?)"));
@@ -148,6 +160,13 @@ const QList<Table> &tables()
         itemTable("COMPANY_ITEMS"),
     };
     return all;
+}
+
+bool addMissingIndexes(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return false;
+    return withDatabase(path, QString(), createIndexes);
 }
 
 CreateResult createStoreIfMissing(const QString &path)

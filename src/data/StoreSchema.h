@@ -36,4 +36,8 @@ enum class CreateResult { Created, AlreadyThere, Failed };
 // (even one whose target is missing), is never touched.
 CreateResult createStoreIfMissing(const QString &path);
 
+// Gives a store made by an earlier version the indexes of a new one. False when the file is no
+// store or cannot be written; nothing else changes.
+bool addMissingIndexes(const QString &path);
+
 } // namespace StoreSchema

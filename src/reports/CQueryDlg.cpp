@@ -56,7 +56,8 @@ bool isAmountCharacter(const QString &text)
     if (text.isEmpty())
         return true; // a key that types nothing (arrows, Home, Tab)
     const QChar c = text.front();
-    return c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('\b') || !c.isPrint();
+    const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    return digit || c == QLatin1Char('-') || !c.isPrint(); // Backspace is no printing character
 }
 
 } // namespace

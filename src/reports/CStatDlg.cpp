@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -47,6 +49,9 @@ CStatDlg::CStatDlg(QWidget *parent)
     fillBackground(this, Background);
     m_month->setCalendarPopup(true);
     m_month->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
+    m_month->setMinimumWidth(
+        m_month->fontMetrics().horizontalAdvance(QStringLiteral("0000年00月00日")) +
+        m_month->sizeHint().height() * 2);
     connect(m_allRecords, &QCheckBox::toggled, m_month, &QWidget::setDisabled);
 
     auto *byItem = button(m_controls, "1052", QStringLiteral("按事项统计(&S)"));
@@ -82,7 +87,7 @@ CStatDlg::CStatDlg(QWidget *parent)
     setColour(m_totals, QPalette::WindowText, QColor(255, 255, 0));
     fillBackground(m_totals, QColor(115, 151, 234));
 
-    resize(640, 420);
+    resize(std::max(640, m_controls->sizeHint().width() + 12), 420);
     runStatistic(Grouping::ByItem);
 }
 

@@ -84,6 +84,16 @@ qint64 bareRead(const QString &folder, const QString &statement, const QVariantL
     return characters;
 }
 
+QList<int> receiptCounts(int argc, char *argv[])
+{
+    QList<int> counts;
+    for (int i = 1; i < argc; ++i)
+        counts << QByteArray(argv[i]).toInt();
+    if (counts.isEmpty())
+        counts = {100000, 1000000};
+    return counts;
+}
+
 double residentMegabytes()
 {
     QFile status(QStringLiteral("/proc/self/status"));

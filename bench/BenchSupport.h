@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariantList>
@@ -23,6 +24,9 @@ private:
 qint64 bareRead(const QString &folder,
                 const QString &statement = QStringLiteral("select * from NewReceipt"),
                 const QVariantList &values = {});
+
+// The store sizes named on the command line, 100,000 and 1,000,000 receipts when none is.
+QList<int> receiptCounts(int argc, char *argv[]);
 
 // Resident memory of this process, in megabytes.
 double residentMegabytes();

@@ -64,12 +64,7 @@ void measureCapitals()
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QList<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes << QByteArray(argv[i]).toInt();
-    if (sizes.isEmpty())
-        sizes = {100000, 1000000};
-    for (int receipts : sizes)
+    for (int receipts : receiptCounts(argc, argv))
         measureLedger(receipts);
     measureCapitals();
     return 0;

@@ -145,12 +145,7 @@ void measureExport(const QString &folder)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QList<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes << QByteArray(argv[i]).toInt();
-    if (sizes.isEmpty())
-        sizes = {100000, 1000000};
-    for (int receipts : sizes) {
+    for (int receipts : receiptCounts(argc, argv)) {
         const GeneratedStore store(receipts);
         const int runs = receipts > 200000 ? 4 : 10;
         std::printf("\n%d receipts\n", receipts);

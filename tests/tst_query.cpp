@@ -77,6 +77,8 @@ private slots:
 
 private:
     CReceiptBookDlg *openMainWindow();
+    // The query window of a main window, shown and active.
+    std::unique_ptr<CQueryDlg> openQueryWindow();
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
     std::unique_ptr<MessageBoxRecorder> m_boxes;
@@ -105,6 +107,16 @@ CReceiptBookDlg *QueryTest::openMainWindow()
     m_main = std::make_unique<CReceiptBookDlg>();
     m_main->show();
     return m_main.get();
+}
+
+std::unique_ptr<CQueryDlg> QueryTest::openQueryWindow()
+{
+    openMainWindow();
+    auto query = std::make_unique<CQueryDlg>(*m_main->findChild<Ledger *>(), m_main.get());
+    query->show();
+    if (!QTest::qWaitForWindowActive(query.get()))
+        qFatal("query window not active");
+    return query;
 }
 
 void QueryTest::filtersSelectTheirReceipts_data()
@@ -267,11 +279,9 @@ void QueryTest::clerkPicksAPayerAndPressesEnter()
 
 void QueryTest::badAmountLeavesTheLedgerAsItWas()
 {
-    openMainWindow();
+    std::unique_ptr<CQueryDlg> window = openQueryWindow();
+    CQueryDlg &query = *window;
     auto *ledger = m_main->findChild<CSortListCtrl *>("1000");
-    CQueryDlg query(*m_main->findChild<Ledger *>(), m_main.get());
-    query.show();
-    QVERIFY(QTest::qWaitForWindowActive(&query));
     auto *lowest = query.findChild<QLineEdit *>("1011");
     lowest->setFocus();
     QTest::keyClicks(lowest, "12-");
@@ -284,10 +294,8 @@ void QueryTest::badAmountLeavesTheLedgerAsItWas()
 
 void QueryTest::amountEditsTakeDigitsAndMinusOnly()
 {
-    openMainWindow();
-    CQueryDlg query(*m_main->findChild<Ledger *>(), m_main.get());
-    query.show();
-    QVERIFY(QTest::qWaitForWindowActive(&query));
+    std::unique_ptr<CQueryDlg> window = openQueryWindow();
+    CQueryDlg &query = *window;
     auto *lowest = query.findChild<QLineEdit *>("1011");
     auto *highest = query.findChild<QLineEdit *>("1012");
     lowest->setFocus();
@@ -313,10 +321,8 @@ void QueryTest::amountEditsTakeDigitsAndMinusOnly()
 
 void QueryTest::wheelStepsTheFocusedAmountWithinItsLimits()
 {
-    openMainWindow();
-    CQueryDlg query(*m_main->findChild<Ledger *>(), m_main.get());
-    query.show();
-    QVERIFY(QTest::qWaitForWindowActive(&query));
+    std::unique_ptr<CQueryDlg> window = openQueryWindow();
+    CQueryDlg &query = *window;
     auto *lowest = query.findChild<QLineEdit *>("1011");
     auto *highest = query.findChild<QLineEdit *>("1012");
     const struct {

@@ -101,6 +101,17 @@ bool StoreConnection::execute(const QString &statement, const QVariantList &valu
     return true;
 }
 
+std::optional<QStringList> StoreConnection::firstColumn(const QString &statement)
+{
+    StoreCursor cursor = query(statement);
+    if (!cursor.isValid())
+        return std::nullopt;
+    QStringList texts;
+    while (cursor.next())
+        texts << cursor.text(0);
+    return texts;
+}
+
 bool StoreConnection::transaction()
 {
     QSqlDatabase db = QSqlDatabase::database(m_name, false);

@@ -2,9 +2,11 @@
 
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <memory>
+#include <optional>
 
 class StoreCursor;
 
@@ -32,6 +34,8 @@ public:
     // Runs a query and returns its rows, forward only. The cursor is invalid when the store
     // rejected the query.
     StoreCursor query(const QString &statement, const QVariantList &values = {});
+    // The texts of the first column of every row; nothing when the store could not be read.
+    std::optional<QStringList> firstColumn(const QString &statement);
     // The key the store gave the row of the last insert.
     qint64 lastInsertId() const { return m_lastInsertId; }
 

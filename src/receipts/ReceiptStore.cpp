@@ -73,15 +73,7 @@ bool setStatus(const QString &id, const QString &status)
 std::optional<QStringList> receiptNumbers()
 {
     StoreConnection store;
-    if (!store.isOpen())
-        return std::nullopt;
-    StoreCursor cursor = store.query(QStringLiteral("select NO from NewReceipt order by id"));
-    if (!cursor.isValid())
-        return std::nullopt;
-    QStringList numbers;
-    while (cursor.next())
-        numbers << cursor.text(0);
-    return numbers;
+    return store.firstColumn(QStringLiteral("select NO from NewReceipt order by id"));
 }
 
 } // namespace ReceiptStore

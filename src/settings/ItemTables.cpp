@@ -31,15 +31,7 @@ const Category &category(List list)
 std::optional<QStringList> readItems(List list)
 {
     StoreConnection store;
-    if (!store.isOpen())
-        return std::nullopt;
-    StoreCursor cursor = store.query(QStringLiteral("select * from %1").arg(category(list).table));
-    if (!cursor.isValid())
-        return std::nullopt;
-    QStringList items;
-    while (cursor.next())
-        items << cursor.text(0);
-    return items;
+    return store.firstColumn(QStringLiteral("select * from %1").arg(category(list).table));
 }
 
 bool addItem(List list, const QString &text)

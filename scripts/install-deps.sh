@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the program needs; with --test also those its tests need.
+# Installs the Debian packages the program needs; with --test also those its tests need, with
+# --package those that build its Debian package.
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config
@@ -7,7 +8,10 @@ packages=(cmake g++ make pkg-config
     libxlsxwriter-dev libsodium-dev
     fonts-noto-cjk fonts-arphic-ukai fonts-arphic-uming fonts-wqy-zenhei)
 if [[ "${1:-}" == "--test" ]]; then
-    packages+=(poppler-utils xvfb xdotool cups printer-driver-cups-pdf python3-openpyxl sqlite3)
+    packages+=(poppler-utils xvfb xdotool cups printer-driver-cups-pdf python3-openpyxl sqlite3
+        dpkg-dev file desktop-file-utils appstream)
+elif [[ "${1:-}" == "--package" ]]; then
+    packages+=(dpkg-dev file)
 fi
 
 missing=()

@@ -1,0 +1,53 @@
+#include "CommandLine.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QStandardPaths>
+
+namespace
+{
+
+constexpr int UsageError = 2;
+
+} // namespace
+
+CommandLine CommandLine::parse(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("收款收据 — a receipt book for small offices."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption desktop(
+        QStringLiteral("desktop"),
+        QStringLiteral("Work in the clerk's data folder (%1) instead of the current folder.")
+            .arg(QDir::toNativeSeparators(desktopDataFolder())));
+    parser.addOption(desktop);
+
+    CommandLine result;
+    if (!parser.parse(arguments)) {
+        result.action = Action::Exit;
+        result.exitStatus = UsageError;
+        result.errors = parser.errorText() + QLatin1Char('\n') + parser.helpText();
+    } else if (!parser.positionalArguments().isEmpty()) {
+        result.action = Action::Exit;
+        result.exitStatus = UsageError;
+        result.errors = QStringLiteral("Unexpected argument '%1'.\n")
+                            .arg(parser.positionalArguments().first()) +
+                        parser.helpText();
+    } else if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+        result.action = Action::Exit;
+        result.output = parser.helpText();
+    } else if (parser.isSet(version)) {
+        result.action = Action::Exit;
+        result.output = QStringLiteral("zhelvo %1\n").arg(QStringLiteral(ZHELVO_VERSION));
+    }
+    result.desktop = parser.isSet(desktop);
+    return result;
+}
+
+QString CommandLine::desktopDataFolder()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("zhelvo"));
+}

@@ -63,6 +63,8 @@ void CMainFrame::addToolBarActions()
     add("fitPage", QStringLiteral("整页(&F)"), [this] { m_preview->fitInView(); });
     bar->addSeparator();
     add("close", QStringLiteral("关闭(&C)"), &QWidget::close);
+    bar->addSeparator();
+    add("exportPdf", QStringLiteral("导出PDF(&D)..."), &CMainFrame::pdfExportRequested);
 }
 
 void CMainFrame::refusePrinting()

@@ -26,6 +26,10 @@ public:
 
     static QString titleFor(const QString &parentTitle);
 
+signals:
+    // "导出PDF(&D)...": the window that opened the preview writes the receipt to a file.
+    void pdfExportRequested();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 

@@ -4,7 +4,11 @@
 #include "CPaperSizeDlg.h"
 #include "CPrinterSelectDlg.h"
 #include "CSealDlg.h"
+#include "CalibrationPage.h"
 #include "PaperFormats.h"
+#include "PdfFiles.h"
+#include "ReceiptPdf.h"
+#include "ReceiptPrinter.h"
 #include "app/SharedValues.h"
 #include "data/Gbk.h"
 #include "data/StoreConnection.h"
@@ -88,9 +92,24 @@ CTemplatePage::CTemplatePage(QWidget *parent)
     auto *saveButton = numbered(new QPushButton(QStringLiteral("保存(&S)"), this), "6");
     connect(saveButton, &QPushButton::clicked, this, &CTemplatePage::save);
     layout->addWidget(saveButton, 7, 4);
+    auto *printCalibration =
+        numbered(new QPushButton(QStringLiteral("打印校准页(&T)"), this), "printCalibration");
+    auto *calibrationPdf =
+        numbered(new QPushButton(QStringLiteral("校准页导出PDF(&U)..."), this), "calibrationPdf");
+    connect(printCalibration, &QPushButton::clicked, this,
+            [] { ReceiptPrinter::PrintCalibrationPage(); });
+    connect(calibrationPdf, &QPushButton::clicked, this, &CTemplatePage::exportCalibrationPage);
+    layout->addWidget(printCalibration, 8, 0, 1, 2);
+    layout->addWidget(calibrationPdf, 8, 2, 1, 2);
     layout->setRowStretch(6, 1);
     loadStoredTexts();
     m_title->setFocus();
+}
+
+void CTemplatePage::exportCalibrationPage()
+{
+    PdfFiles::chooseAndWrite(this, CalibrationPage::Title + QStringLiteral(".pdf"),
+                             ReceiptPdf::writeCalibrationPage);
 }
 
 template <typename Dialog> void CTemplatePage::openDialog()

@@ -15,6 +15,8 @@ public:
     explicit CTemplatePage(QWidget *parent = nullptr);
 
     void save();
+    // The calibration page as a PDF file the user chooses.
+    void exportCalibrationPage();
 
 private:
     void loadStoredTexts();

@@ -188,6 +188,20 @@ ReceiptDrawing::ValueBoxes ReceiptDrawing::LayoutValueBoxes() const
             toDevice(350, 270, 670, 320)};
 }
 
+QList<ReceiptDrawing::LabelledBox> ReceiptDrawing::labelledValueBoxes() const
+{
+    const ValueBoxes boxes = LayoutValueBoxes();
+    return {{QStringLiteral("日期"), boxes.date},
+            {QStringLiteral("缴款单位或个人"), boxes.payer},
+            {QStringLiteral("款项内容"), boxes.item},
+            {QStringLiteral("收款方式"), boxes.method},
+            {QStringLiteral("人民币（大写）"), boxes.capitals},
+            {QStringLiteral("金额"), boxes.amount},
+            {QStringLiteral("收款单位"), boxes.unit},
+            {QStringLiteral("收款人"), boxes.payee},
+            {QStringLiteral("备注"), boxes.remark}};
+}
+
 void ReceiptDrawing::DrawFormGrid(QPainter &painter) const
 {
     const QFont body = painter.font();

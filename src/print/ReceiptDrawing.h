@@ -3,6 +3,7 @@
 #include "PrintFonts.h"
 #include "PrintTexts.h"
 
+#include <QList>
 #include <QRect>
 
 class QPainter;
@@ -60,6 +61,13 @@ public:
     Box toDevice(int left, int top, int right, int bottom) const;
 
     void DrawReceipt(QPainter &painter, const QRect &page);
+
+    struct LabelledBox {
+        QString label;
+        Box box;
+    };
+    // Where each value prints on the placed receipt, with the name of its field.
+    QList<LabelledBox> labelledValueBoxes() const;
 
 private:
     struct ValueBoxes {

@@ -1,5 +1,6 @@
 #include "ReceiptPrinter.h"
 
+#include "CalibrationPage.h"
 #include "PaperFormats.h"
 #include "Printers.h"
 #include "app/SharedValues.h"
@@ -53,13 +54,28 @@ QSize screenDotsPerInch()
     return {qRound(screen->logicalDotsPerInchX()), qRound(screen->logicalDotsPerInchY())};
 }
 
-void renderReceipt(QPrinter &printer, const PrintTexts &texts, bool printDate)
+ReceiptDrawing drawingFor(const PrintTexts &texts, bool printDate, int dotsPerInch)
 {
     const QSize screen = screenDotsPerInch();
-    const int dpi = printer.resolution();
-    const QRect printable(QPoint(0, 0), printer.pageLayout().paintRectPixels(dpi).size());
-    ReceiptDrawing drawing(texts, DrawingSettings::current(printDate), shared().printFonts,
-                           double(dpi) / screen.width(), double(dpi) / screen.height());
+    return ReceiptDrawing(texts, DrawingSettings::current(printDate), shared().printFonts,
+                          double(dotsPerInch) / screen.width(),
+                          double(dotsPerInch) / screen.height());
+}
+
+namespace
+{
+
+QRect printableArea(const QPrinter &printer)
+{
+    return QRect(QPoint(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
+}
+
+} // namespace
+
+void renderReceipt(QPrinter &printer, const PrintTexts &texts, bool printDate)
+{
+    const QRect printable = printableArea(printer);
+    ReceiptDrawing drawing = drawingFor(texts, printDate, printer.resolution());
     QPainter painter;
     if (!painter.begin(&printer))
         return;
@@ -78,6 +94,22 @@ bool PrintReceipt(const PrintTexts &texts, bool printDate)
     printer->setDocName(DocumentName);
     renderReceipt(*printer, texts, printDate);
     return true;
+}
+
+bool PrintCalibrationPage()
+{
+    const std::unique_ptr<QPrinter> printer = AcquirePrinterSettings();
+    if (!printer) {
+        Notices::show({NoPrinterMessage, QString(), Notice::Icon::None});
+        return false;
+    }
+    PreparePrinterPaper(*printer);
+    printer->setDocName(CalibrationPage::Title);
+    QPainter painter;
+    if (!painter.begin(printer.get()))
+        return false;
+    CalibrationPage::draw(painter, printer->resolution(), printableArea(*printer));
+    return painter.end();
 }
 
 } // namespace ReceiptPrinter

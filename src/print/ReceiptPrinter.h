@@ -29,6 +29,12 @@ void PreparePrinterPaper(QPrinter &printer);
 
 // The printer-to-screen resolution ratios and the printable area, and the receipt drawn there.
 void renderReceipt(QPrinter &printer, const PrintTexts &texts, bool printDate);
+// The receipt as the stored settings draw it on a page of the resolution.
+ReceiptDrawing drawingFor(const PrintTexts &texts, bool printDate, int dotsPerInch);
+
+// Prints the calibration page on the current printer and paper. Says so when there is no
+// printer.
+bool PrintCalibrationPage();
 
 // Prints the texts as one receipt. Says so and prints nothing when there is no printer.
 bool PrintReceipt(const PrintTexts &texts, bool printDate);

@@ -6,6 +6,8 @@
 #include "app/SharedValues.h"
 #include "data/TextNumber.h"
 #include "print/CMainFrame.h"
+#include "print/PdfFiles.h"
+#include "print/ReceiptPdf.h"
 #include "print/ReceiptPrinter.h"
 
 #include "reports/CQueryDlg.h"
@@ -18,7 +20,6 @@
 #include "ui/Controls.h"
 #include "ui/DialogUnits.h"
 #include "ui/MessageBoxes.h"
-#include <QPrinter>
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -30,6 +31,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QWheelEvent>
 
@@ -534,6 +536,11 @@ void CReceiptBookDlg::OnLedgerRightClick(const QPoint &globalPosition)
         action->setObjectName(QLatin1String(entry.id));
         connect(action, &QAction::triggered, this, entry.action);
     }
+    menu.addSeparator();
+    QAction *exportPdf = menu.addAction(QStringLiteral("导出PDF文件(&F)..."));
+    exportPdf->setObjectName(QStringLiteral("exportPdf"));
+    exportPdf->setEnabled(!m_list->selectedRowIndexes().isEmpty());
+    connect(exportPdf, &QAction::triggered, this, &CReceiptBookDlg::ExportSelectedToPdf);
     menu.exec(globalPosition);
 }
 
@@ -635,8 +642,45 @@ void CReceiptBookDlg::OpenPrintPreview()
     ReceiptPrinter::PreparePrinterPaper(*printer);
     auto *frame = new CMainFrame(
         std::move(printer), [this](QPrinter &target) { DrawPreviewPage(target); }, this);
+    connect(frame, &CMainFrame::pdfExportRequested, this,
+            [this, frame] { ExportFormToPdf(frame); });
     frame->showMaximized();
     hide();
+}
+
+void CReceiptBookDlg::ExportFormToPdf(QWidget *parent)
+{
+    const PrintTexts texts = FillPrintTextsFromForm();
+    writePdf(parent, QStringLiteral("收据%1.pdf").arg(texts.number),
+             shared().settings.titleSet + QLatin1Char(' ') + texts.number, 1, [texts](int) {
+                 return ReceiptPdf::Page{texts, false};
+             });
+}
+
+void CReceiptBookDlg::ExportSelectedToPdf()
+{
+    const QList<int> rows = m_list->selectedRowIndexes();
+    if (rows.isEmpty())
+        return;
+    const SortListModel &list = *m_list->listModel();
+    const QString first = list.text(rows.first(), Ledger::Number);
+    const QString last = list.text(rows.last(), Ledger::Number);
+    writePdf(this, QStringLiteral("收据%1-%2.pdf").arg(first, last),
+             shared().settings.titleSet + QStringLiteral(" %1-%2").arg(first, last),
+             int(rows.size()), [this, &rows, &list](int index) {
+                 const int row = rows[index];
+                 return ReceiptPdf::Page{FillPrintTextsFromRow(row),
+                                         list.text(row, Ledger::Status) ==
+                                             ReceiptStatus::VoidedText};
+             });
+}
+
+void CReceiptBookDlg::writePdf(QWidget *parent, const QString &suggestedName, const QString &title,
+                               int pages, const ReceiptPdf::PageSource &pageAt)
+{
+    PdfFiles::chooseAndWrite(parent, suggestedName, [&](const QString &path) {
+        return ReceiptPdf::writeReceipts(path, title, pages, pageAt, m_values.dateSwitch);
+    });
 }
 
 void CReceiptBookDlg::LockReceiptForm()

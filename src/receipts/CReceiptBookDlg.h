@@ -1,13 +1,14 @@
 #pragma once
 
+#include "data/StoredSettings.h"
+#include "print/PrintTexts.h"
+#include "print/ReceiptPdf.h"
+#include "settings/ItemTables.h"
+
 #include <QDateTime>
 #include <QDialog>
 
 #include <array>
-
-#include "data/StoredSettings.h"
-#include "print/PrintTexts.h"
-#include "settings/ItemTables.h"
 
 class CAutoCompleteCombo;
 class CSortListCtrl;
@@ -61,6 +62,9 @@ public:
     void OpenQuery();
     void OpenStatistics();
     void ExportLedgerToSheet();
+    // The receipt in the form, or the selected ledger rows, as a PDF file the user chooses.
+    void ExportFormToPdf(QWidget *parent);
+    void ExportSelectedToPdf();
     void FillItemCombo(ItemTables::List list);
 
 protected:
@@ -102,6 +106,8 @@ private:
     // The stored settings with the form's values as the defaults of the next receipt.
     StoredSettings defaultsAfterSaving(const QString &nextNumber) const;
     void stepAmount(bool up);
+    void writePdf(QWidget *parent, const QString &suggestedName, const QString &title, int pages,
+                  const ReceiptPdf::PageSource &pageAt);
 
     Ledger *m_ledger = nullptr;
     FormValues m_values;

@@ -20,6 +20,12 @@ Choosers::FileHook &fileHook()
     return hook;
 }
 
+Choosers::SaveHook &saveHook()
+{
+    static Choosers::SaveHook hook;
+    return hook;
+}
+
 } // namespace
 
 namespace Choosers
@@ -33,6 +39,11 @@ FontHook setFontHook(FontHook hook)
 FileHook setFileHook(FileHook hook)
 {
     return std::exchange(fileHook(), std::move(hook));
+}
+
+SaveHook setSaveHook(SaveHook hook)
+{
+    return std::exchange(saveHook(), std::move(hook));
 }
 
 std::optional<QFont> chooseFont(QWidget *parent, const QFont &initial)
@@ -49,6 +60,14 @@ QString chooseOpenFile(QWidget *parent, const QString &title, const QString &fil
     if (fileHook())
         return fileHook()(title, filter);
     return QFileDialog::getOpenFileName(parent, title, QString(), filter);
+}
+
+QString chooseSaveFile(QWidget *parent, const QString &title, const QString &suggestedPath,
+                       const QString &filter)
+{
+    if (saveHook())
+        return saveHook()(title, suggestedPath);
+    return QFileDialog::getSaveFileName(parent, title, suggestedPath, filter);
 }
 
 } // namespace Choosers

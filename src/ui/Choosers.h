@@ -14,13 +14,18 @@ namespace Choosers
 
 using FontHook = std::function<std::optional<QFont>(const QFont &initial)>;
 using FileHook = std::function<QString(const QString &title, const QString &filter)>;
+using SaveHook = std::function<QString(const QString &title, const QString &suggestedPath)>;
 
 FontHook setFontHook(FontHook hook);
 FileHook setFileHook(FileHook hook);
+SaveHook setSaveHook(SaveHook hook);
 
 // The chosen font, or nothing when the chooser was cancelled.
 std::optional<QFont> chooseFont(QWidget *parent, const QFont &initial);
 // The chosen file, or the empty text when the chooser was cancelled.
 QString chooseOpenFile(QWidget *parent, const QString &title, const QString &filter);
+// The file to write, starting from the suggested path; the empty text when cancelled.
+QString chooseSaveFile(QWidget *parent, const QString &title, const QString &suggestedPath,
+                       const QString &filter);
 
 } // namespace Choosers

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace PdfFiles
+{
+
+// Asks where to write a PDF file (title "导出PDF文件", the suggested name in the user's
+// documents folder) and writes it there; says so when it cannot be written.
+void chooseAndWrite(QWidget *parent, const QString &suggestedName,
+                    const std::function<bool(const QString &path)> &write);
+
+} // namespace PdfFiles

@@ -1,0 +1,283 @@
+#include "PdfSupport.h"
+#include "TestSupport.h"
+
+#include "app/SharedValues.h"
+#include "print/CMainFrame.h"
+#include "print/CTemplatePage.h"
+#include "print/CalibrationPage.h"
+#include "print/ReceiptPdf.h"
+#include "receipts/CReceiptBookDlg.h"
+#include "receipts/Ledger.h"
+#include "reports/CSortListCtrl.h"
+#include "ui/Choosers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace
+{
+
+constexpr double PointsPerMm = 72 / 25.4;
+
+// The left edge of the calibration page's blue value boxes, in pixels of a 100 dpi raster.
+int leftmostBlue(const QString &pdfPath, const QString &pngBase)
+{
+    QProcess::execute("pdftoppm", {"-r", "100", "-png", "-singlefile", pdfPath, pngBase});
+    const QImage image(pngBase + ".png");
+    int left = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < left; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.blue() > 150 && c.red() < 80 && c.green() < 80)
+                left = x;
+        }
+    }
+    return left;
+}
+
+QString pdfTitle(const QString &pdfPath)
+{
+    QProcess pdfinfo;
+    pdfinfo.start("pdfinfo", {pdfPath});
+    pdfinfo.waitForFinished();
+    for (const QString &line : QString::fromUtf8(pdfinfo.readAllStandardOutput()).split('\n')) {
+        if (line.startsWith("Title:"))
+            return line.mid(6).trimmed();
+    }
+    return QString();
+}
+
+} // namespace
+
+class PdfTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void selectedRowsMakeOnePdfInListOrder();
+    void recordMenuEntryComesLastAndNeedsASelection();
+    void previewExportsTheFormAtThePaperSize_data();
+    void previewExportsTheFormAtThePaperSize();
+    void unwritableTargetLeavesNothing();
+    void calibrationBoxesFollowTheSavedOffset();
+    void calibrationGridLabelsStandTenMillimetresApart();
+
+private:
+    CReceiptBookDlg *openMainWindow();
+    QString file(const QString &name) const { return QDir(m_out->path()).filePath(name); }
+
+    std::unique_ptr<QTemporaryDir> m_out;
+    std::unique_ptr<ProgramFolderFixture> m_folder;
+    std::unique_ptr<MessageBoxRecorder> m_boxes;
+    std::unique_ptr<CReceiptBookDlg> m_main;
+    QStringList m_suggested;
+    QString m_answer;
+};
+
+void PdfTest::initTestCase()
+{
+    installFaceSubstitutions();
+}
+
+void PdfTest::init()
+{
+    m_out = std::make_unique<QTemporaryDir>();
+    m_folder = std::make_unique<ProgramFolderFixture>();
+    m_boxes = std::make_unique<MessageBoxRecorder>();
+    m_folder->exec("update USER_SET set titleSet = '收款收据', paperSet = 0");
+    const QString insert = "insert into NewReceipt (NO, Ndate, name, Nitems, payMoudle, money,"
+                           " company, Naccountant, remark, standby1)"
+                           " values (?, '2016-05-20 08:00:00', ?, '房租', '现金', ?, '甲公司',"
+                           " '李四', '', ?)";
+    m_folder->exec(insert, {"0000007", "张三", 1234.5, ""});
+    m_folder->exec(insert, {"0000008", "Anna", 35, "0"});
+    m_folder->exec(insert, {"0000009", "王五", 88, ""});
+    m_suggested.clear();
+    m_answer = file("out.pdf");
+    Choosers::setSaveHook([this](const QString &title, const QString &suggested) {
+        m_suggested << title + "|" + suggested;
+        return m_answer;
+    });
+}
+
+void PdfTest::cleanup()
+{
+    Choosers::setSaveHook({});
+    m_main.reset();
+    m_boxes.reset();
+    m_folder.reset();
+}
+
+CReceiptBookDlg *PdfTest::openMainWindow()
+{
+    shared().userName = QStringLiteral("admin");
+    shared().userRight = QStringLiteral("管理员");
+    m_main = std::make_unique<CReceiptBookDlg>();
+    m_main->show();
+    return m_main.get();
+}
+
+void PdfTest::selectedRowsMakeOnePdfInListOrder()
+{
+    CReceiptBookDlg *main = openMainWindow();
+    auto *list = main->findChild<CSortListCtrl *>("1000");
+    // Sorted by payer in GBK order: Anna (voided), 王五, 张三.
+    list->listModel()->sortByColumn(Ledger::Payer);
+    list->selectAll();
+    main->ExportSelectedToPdf();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QCOMPARE(m_suggested,
+             QStringList{"导出PDF文件|" + QDir(documents).filePath("收据0000008-0000007.pdf")});
+    const QList<Pdf::Page> pages = Pdf::pages(m_answer);
+    QCOMPARE(pages.size(), 3);
+    const struct {
+        const char *number;
+        const char *payer;
+        const char *capitals;
+        bool voided;
+    } expected[] = {{"No：0000008", "Anna", "叁拾伍元整", true},
+                    {"No：0000009", "王五", "捌拾捌元整", false},
+                    {"No：0000007", "张三", "壹仟贰佰叁拾肆元伍角", false}};
+    for (int page = 0; page < 3; ++page) {
+        const auto &e = expected[page];
+        for (const char *word : {e.number, e.payer, e.capitals})
+            QVERIFY2(pages[page].contains(QString::fromUtf8(word)), word);
+        QCOMPARE(pages[page].contains(ReceiptPdf::VoidStamp), e.voided);
+        QVERIFY(qAbs(pages[page].size.width() - 241 * PointsPerMm) < 1);
+    }
+    QCOMPARE(pdfTitle(m_answer), "收款收据 0000008-0000007");
+    QProcess pdffonts;
+    pdffonts.start("pdffonts", {m_answer});
+    pdffonts.waitForFinished();
+    const QStringList fontLines =
+        QString::fromUtf8(pdffonts.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).mid(2);
+    QVERIFY(!fontLines.isEmpty());
+    for (const QString &line : fontLines)
+        QVERIFY2(line.contains(" yes yes ") || line.contains(" yes no "), qPrintable(line));
+    QVERIFY(m_boxes->requests().isEmpty());
+}
+
+void PdfTest::recordMenuEntryComesLastAndNeedsASelection()
+{
+    CReceiptBookDlg *main = openMainWindow();
+    auto *list = main->findChild<CSortListCtrl *>("1000");
+    QList<bool> enabled;
+    QStringList lastTwo;
+    const auto openMenu = [&] {
+        QTimer::singleShot(0, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            const QList<QAction *> actions = menu->actions();
+            lastTwo = {actions[actions.size() - 2]->isSeparator() ? "separator" : "entry",
+                       actions.last()->text()};
+            enabled << actions.last()->isEnabled();
+            menu->close();
+        });
+        main->OnLedgerRightClick(list->mapToGlobal(QPoint(10, 10)));
+    };
+    list->clearSelection();
+    openMenu();
+    list->selectOnly(1);
+    openMenu();
+    QCOMPARE(enabled, (QList<bool>{false, true}));
+    QCOMPARE(lastTwo, (QStringList{"separator", "导出PDF文件(&F)..."}));
+}
+
+void PdfTest::previewExportsTheFormAtThePaperSize_data()
+{
+    QTest::addColumn<int>("paper");
+    QTest::addColumn<QSizeF>("millimetres");
+    QTest::newRow("241 x 140") << 0 << QSizeF(241, 140);
+    QTest::newRow("A4") << 4 << QSizeF(210, 297);
+    QTest::newRow("B5") << 5 << QSizeF(182, 257);
+}
+
+void PdfTest::previewExportsTheFormAtThePaperSize()
+{
+    QFETCH(int, paper);
+    QFETCH(QSizeF, millimetres);
+    CReceiptBookDlg *main = openMainWindow();
+    shared().settings.paperSet = paper;
+    QTest::mouseClick(main->findChild<QPushButton *>("1065"), Qt::LeftButton);
+    CMainFrame *frame = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *candidate = qobject_cast<CMainFrame *>(top); candidate && candidate->isVisible())
+            frame = candidate;
+    }
+    QVERIFY(frame);
+    frame->findChild<QAction *>("exportPdf")->trigger();
+    frame->close();
+    QCOMPARE(m_suggested.size(), 1);
+    QVERIFY(m_suggested[0].endsWith("/收据0000001.pdf"));
+    const QList<Pdf::Page> pages = Pdf::pages(m_answer);
+    QCOMPARE(pages.size(), 1);
+    QVERIFY(qAbs(pages[0].size.width() - millimetres.width() * PointsPerMm) < 1);
+    QVERIFY(qAbs(pages[0].size.height() - millimetres.height() * PointsPerMm) < 1);
+    QVERIFY(pages[0].contains("No：0000001"));
+    QVERIFY(!pages[0].contains(ReceiptPdf::VoidStamp));
+    QCOMPARE(pdfTitle(m_answer), "收款收据 0000001");
+}
+
+void PdfTest::unwritableTargetLeavesNothing()
+{
+    CReceiptBookDlg *main = openMainWindow();
+    m_answer = file("no such folder/out.pdf");
+    main->findChild<CSortListCtrl *>("1000")->selectOnly(0);
+    main->ExportSelectedToPdf();
+    QCOMPARE(m_boxes->texts(), QStringList{"无法写入PDF文件：\n" + m_answer});
+    QVERIFY(QDir(m_out->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+
+    // Cancelled: nothing is written and nothing said.
+    m_answer.clear();
+    main->ExportSelectedToPdf();
+    QCOMPARE(m_boxes->requests().size(), 1);
+}
+
+void PdfTest::calibrationBoxesFollowTheSavedOffset()
+{
+    CTemplatePage page;
+    shared().settings.tableXSet = 0;
+    m_answer = file("at0.pdf");
+    page.findChild<QPushButton *>("calibrationPdf")->click();
+    shared().settings.tableXSet = 10;
+    m_answer = file("at10.pdf");
+    page.findChild<QPushButton *>("calibrationPdf")->click();
+    QCOMPARE(Pdf::pageCount(file("at10.pdf")), 1);
+    // 10 screen pixels are 10/96 inch: 10.4 pixels of the 100 dpi raster.
+    const int shift =
+        leftmostBlue(file("at10.pdf"), file("at10")) - leftmostBlue(file("at0.pdf"), file("at0"));
+    QVERIFY2(qAbs(shift - 10) <= 1, qPrintable(QString::number(shift)));
+    const Pdf::Page words = Pdf::pages(file("at10.pdf")).value(0);
+    QVERIFY(words.contains("缴款单位或个人"));
+    QVERIFY(words.contains(CalibrationPage::Direction));
+    QCOMPARE(pdfTitle(file("at10.pdf")), CalibrationPage::Title);
+}
+
+void PdfTest::calibrationGridLabelsStandTenMillimetresApart()
+{
+    QVERIFY(ReceiptPdf::writeCalibrationPage(file("grid.pdf")));
+    const Pdf::Page page = Pdf::pages(file("grid.pdf")).value(0);
+    // The first labels along the top edge: 10 and 20 mm from the left.
+    const QRectF ten = page.find("10").box;
+    const QRectF twenty = page.find("20").box;
+    QVERIFY(ten.isValid() && twenty.isValid());
+    QVERIFY2(qAbs(twenty.left() - ten.left() - 10 * PointsPerMm) < 0.5,
+             qPrintable(QString::number(twenty.left() - ten.left())));
+}
+
+QTEST_MAIN(PdfTest)
+#include "tst_pdf.moc"

@@ -28,8 +28,9 @@ qint64 bareRead(const QString &folder,
 // The store sizes named on the command line, 100,000 and 1,000,000 receipts when none is.
 QList<int> receiptCounts(int argc, char *argv[]);
 
-// Resident memory of this process, in megabytes.
+// Resident memory of this process, in megabytes: now, and the most it has had so far.
 double residentMegabytes();
+double peakMegabytes();
 
 template <typename Work> double millisecondsOf(Work work)
 {

@@ -1,16 +1,19 @@
-// Measures batch printing into PDF files, one file per receipt as each selected row is its own
-// job, against bare QPainter drawing of the same page elements, and the preview rendering.
-// Usage: bench_print [pages] (default 100).
+// Measures ledger rows exported into one PDF file, and batch printing into PDF files, one file
+// per receipt as each selected row is its own job, against bare QPainter drawing of the same
+// page elements, and the preview rendering.
+// Usage: bench_print [pages] [rows in one file] (defaults 100 and 1000).
 
 #include "BenchSupport.h"
 
 #include "app/SharedValues.h"
 #include "print/PrintFonts.h"
+#include "print/ReceiptPdf.h"
 #include "print/ReceiptPrinter.h"
 #include "receipts/AmountCapitals.h"
 
 #include <QApplication>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 
@@ -80,6 +83,49 @@ void drawBare(QPainter &painter, const PrintTexts &t, const QSize &page)
         painter.drawText(box(480, 330, 1730, 445), Qt::AlignVCenter | Qt::AlignLeft, text);
 }
 
+// All rows into one PDF file, as "导出PDF文件(&F)..." writes them, against the bare drawing of
+// the same pages into one file; and the resident memory the export needs at its peak.
+void measureOneFile(const QString &folder, int rows)
+{
+    const auto exportRows = [&](int count) {
+        ReceiptPdf::writeReceipts(
+            folder + QStringLiteral("/rows.pdf"), QStringLiteral("收款收据"), count,
+            [](int row) { return ReceiptPdf::Page{rowTexts(row)}; }, true);
+    };
+    // Straight into a PDF writer: the simplified page, or the receipt drawing itself.
+    const auto bareRows = [&](int count, bool receiptDrawing) {
+        QPdfWriter writer(folder + QStringLiteral("/bare.pdf"));
+        writer.setResolution(1200);
+        writer.setPageLayout(QPageLayout(QPageSize(QSizeF(241, 140), QPageSize::Millimeter),
+                                         QPageLayout::Portrait, QMarginsF()));
+        QPainter painter(&writer);
+        const QRect page(0, 0, writer.width(), writer.height());
+        for (int row = 0; row < count; ++row) {
+            if (row > 0)
+                writer.newPage();
+            if (receiptDrawing)
+                ReceiptPrinter::drawingFor(rowTexts(row), true, 1200).DrawReceipt(painter, page);
+            else
+                drawBare(painter, rowTexts(row), page.size());
+        }
+    };
+    // A few pages first load the fonts for both.
+    exportRows(10);
+    bareRows(10, false);
+    const double before = residentMegabytes();
+    const double exported = fastestOf(3, [&] { exportRows(rows); });
+    const double peak = peakMegabytes() - before;
+    const double bare = fastestOf(3, [&] { bareRows(rows, false); });
+    const double drawingOnly = fastestOf(3, [&] { bareRows(rows, true); });
+    std::printf("%d ledger rows, one PDF file\n", rows);
+    std::printf("  export            %8.1f ms (%.2f ms per page)\n", exported, exported / rows);
+    std::printf("  bare QPainter     %8.1f ms\n", bare);
+    std::printf("  ratio             %8.2f\n", exported / bare);
+    std::printf("  receipt drawing straight into a PDF writer %8.1f ms (export %.2f x)\n",
+                drawingOnly, exported / drawingOnly);
+    std::printf("  peak memory added %8.1f MB\n\n", peak);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -91,6 +137,7 @@ int main(int argc, char *argv[])
     shared().settings.paperSet = 0;
     shared().settings.titleSet = QStringLiteral("收款收据");
     const QString folder = store.path();
+    measureOneFile(folder, argc > 2 ? QByteArray(argv[2]).toInt() : 1000);
 
     const auto receiptPages = [&] {
         for (int row = pages - 1; row >= 0; --row) {

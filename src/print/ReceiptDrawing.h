@@ -52,6 +52,8 @@ public:
     ReceiptDrawing(const PrintTexts &texts, const DrawingSettings &settings,
                    const PrintFonts &fonts, double ratioX, double ratioY);
 
+    // Another receipt drawn the same way.
+    void setTexts(const PrintTexts &texts) { m_texts = texts; }
     // Sets the receipt rectangle and the design scales for a page of the target device.
     void placeOn(const QRect &page);
     Box receipt() const { return m_receipt; }

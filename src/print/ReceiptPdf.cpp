@@ -81,11 +81,12 @@ bool writeReceipts(const QString &path, const QString &title, int count, const P
     PdfDocument document;
     if (!document.open(path, title))
         return false;
+    ReceiptDrawing drawing = ReceiptPrinter::drawingFor(PrintTexts(), printDate, Resolution);
     for (int index = 0; index < count; ++index) {
         if (index > 0 && !document.newPage())
             return false;
         const Page page = pageAt(index);
-        ReceiptDrawing drawing = ReceiptPrinter::drawingFor(page.texts, printDate, Resolution);
+        drawing.setTexts(page.texts);
         drawing.DrawReceipt(document.painter(), document.page());
         if (page.voided)
             drawVoidStamp(document.painter(), document.page());

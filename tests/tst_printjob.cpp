@@ -5,6 +5,7 @@
 #include "app/SharedValues.h"
 #include "print/CMainFrame.h"
 #include "print/CPrinterSelectDlg.h"
+#include "print/CTemplatePage.h"
 #include "print/Printers.h"
 #include "receipts/CReceiptBookDlg.h"
 #include "reports/CSortListCtrl.h"
@@ -74,6 +75,7 @@ private slots:
     void vanishedPrinterFallsBackToTheDefault();
     void chosenPrinterGetsTheJob();
     void printerDialogStoresTheChoice();
+    void calibrationPagePrintsOnTheChosenPrinter();
     void previewTakesTheRunningWindowsPlaceAndHandsItBack();
 
 private:
@@ -234,6 +236,20 @@ void PrintJobTest::printerDialogStoresTheChoice()
     QCOMPARE(m_boxes->texts().last(), "打印机保存成功！");
     QCOMPARE(m_folder->rows("select row2 from table2")[0][0], "PDF");
     QCOMPARE(shared().settings.printerName, "PDF");
+}
+
+void PrintJobTest::calibrationPagePrintsOnTheChosenPrinter()
+{
+    shared().settings.paperSet = 0; // 241 x 140 mm
+    CTemplatePage page;
+    const QStringList before = Pdf::queueFiles();
+    page.findChild<QPushButton *>("printCalibration")->click();
+    const QStringList printed = Pdf::waitForQueueFiles(before, 1);
+    QCOMPARE(printed.size(), 1);
+    QCOMPARE(Pdf::pageCount(printed[0]), 1);
+    const QSizeF size = Pdf::shownPageSize(printed[0]);
+    QVERIFY(qAbs(size.width() - 683) <= 1 && qAbs(size.height() - 397) <= 1);
+    QVERIFY(m_boxes->requests().isEmpty());
 }
 
 void PrintJobTest::previewTakesTheRunningWindowsPlaceAndHandsItBack()

@@ -16,6 +16,7 @@
 #include "reports/SheetExport.h"
 #include "reports/SheetFiles.h"
 #include "settings/CSettingsDlg.h"
+#include "settings/LedgerMaintenance.h"
 #include "ui/CAutoCompleteCombo.h"
 #include "ui/Controls.h"
 #include "ui/DialogUnits.h"
@@ -201,7 +202,33 @@ void CReceiptBookDlg::createButtons(const DialogUnits &u)
     QPushButton *exportButton =
         addButton("1050", QStringLiteral("导出Excel表(&E)"), u.rect(260, 335, 64, 17));
     connect(exportButton, &QPushButton::clicked, this, &CReceiptBookDlg::ExportLedgerToSheet);
-    addButton("13", QStringLiteral("管理数据(&M)"), u.rect(366, 335, 64, 17));
+    QPushButton *data = addButton("13", QStringLiteral("管理数据(&M)"), u.rect(366, 335, 64, 17));
+    connect(data, &QPushButton::clicked, this,
+            [this, data] { OpenDataMenu(data->mapToGlobal(data->rect().bottomLeft())); });
+}
+
+void CReceiptBookDlg::OpenDataMenu(const QPoint &globalPosition)
+{
+    QMenu menu(QStringLiteral("数据菜单"), this);
+    menu.setObjectName(QStringLiteral("151"));
+    const struct {
+        const char *id;
+        QString text;
+        void (*command)(QWidget *parent);
+    } entries[] = {
+        {"32772", QStringLiteral("导入恢复数据库(&I)"), LedgerMaintenance::Restore},
+        {"32773", QStringLiteral("导出备份数据库(&O)"), LedgerMaintenance::Backup},
+        {"32785", QStringLiteral("重新开始记账(&R)"), LedgerMaintenance::StartFresh},
+    };
+    for (const auto &entry : entries) {
+        if (!menu.actions().isEmpty())
+            menu.addSeparator();
+        QAction *action = menu.addAction(entry.text);
+        action->setObjectName(QLatin1String(entry.id));
+        const auto command = entry.command;
+        connect(action, &QAction::triggered, this, [this, command] { command(this); });
+    }
+    menu.exec(globalPosition);
 }
 
 void CReceiptBookDlg::OpenQuery()

@@ -59,6 +59,8 @@ public:
     void DrawPreviewPage(QPrinter &printer);
     void OpenPrintPreview();
     void OpenSettings();
+    // The data menu 151: restore, backup, fresh ledger.
+    void OpenDataMenu(const QPoint &globalPosition);
     void OpenQuery();
     void OpenStatistics();
     void ExportLedgerToSheet();

@@ -70,4 +70,13 @@ QString chooseSaveFile(QWidget *parent, const QString &title, const QString &sug
     return QFileDialog::getSaveFileName(parent, title, suggestedPath, filter);
 }
 
+QString chooseSaveFileIn(QFileDialog &chooser, const QString &title, const QString &suggested)
+{
+    if (saveHook())
+        return saveHook()(title, suggested);
+    if (chooser.exec() != QDialog::Accepted)
+        return QString();
+    return chooser.selectedFiles().value(0);
+}
+
 } // namespace Choosers

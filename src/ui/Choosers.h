@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+class QFileDialog;
 class QWidget;
 
 // The system's font and file choosers, answerable by a test in advance like the message boxes.
@@ -24,6 +25,8 @@ SaveHook setSaveHook(SaveHook hook);
 std::optional<QFont> chooseFont(QWidget *parent, const QFont &initial);
 // The chosen file, or the empty text when the chooser was cancelled.
 QString chooseOpenFile(QWidget *parent, const QString &title, const QString &filter);
+// The file chosen in a save chooser the caller has made; the empty text when cancelled.
+QString chooseSaveFileIn(QFileDialog &chooser, const QString &title, const QString &suggested);
 // The file to write, starting from the suggested path; the empty text when cancelled.
 QString chooseSaveFile(QWidget *parent, const QString &title, const QString &suggestedPath,
                        const QString &filter);

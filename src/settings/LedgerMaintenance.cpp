@@ -1,0 +1,109 @@
+#include "LedgerMaintenance.h"
+
+#include "CFileExportDialog.h"
+#include "StoreMaintenance.h"
+#include "app/ProgramExit.h"
+#include "app/SharedValues.h"
+#include "data/DataSource.h"
+#include "ui/Choosers.h"
+#include "ui/MessageBoxes.h"
+
+#include <QDir>
+#include <QThread>
+
+namespace
+{
+
+const QString Caution = QStringLiteral("注意");
+
+QString livePath()
+{
+    return DataSource::databasePath(shared().programFolder);
+}
+
+void inform(QWidget *parent, const QString &text)
+{
+    MessageBoxes::ask(parent, {text, QString(), QMessageBox::Information});
+}
+
+bool confirmed(QWidget *parent, const QString &text, const QString &caption)
+{
+    return MessageBoxes::ask(parent, {text, caption, QMessageBox::Warning,
+                                      QMessageBox::Yes | QMessageBox::No}) == QMessageBox::Yes;
+}
+
+} // namespace
+
+namespace LedgerMaintenance
+{
+
+void Backup(QWidget *parent)
+{
+    const QString suggested = StoreMaintenance::suggestedBackupName(QDate::currentDate());
+    CFileExportDialog chooser(QStringLiteral("导出"), QStringLiteral("数据库文件(*.zvd)"),
+                              suggested, parent);
+    chooser.setWindowTitle(QStringLiteral("导出备份数据库"));
+    chooser.setNameFilter(QStringLiteral("数据库文件(.zvd) (*.zvd)"));
+    const QString target = Choosers::chooseSaveFileIn(chooser, chooser.windowTitle(), suggested);
+    if (!target.isEmpty()) {
+        inform(parent, StoreMaintenance::backup(livePath(), target)
+                           ? QStringLiteral("数据库备份成功!")
+                           : QStringLiteral("数据库备份不成功!"));
+    }
+    QDir::setCurrent(shared().programFolder);
+}
+
+void Restore(QWidget *parent)
+{
+    const QString chosen = Choosers::chooseOpenFile(parent, QStringLiteral("导入恢复数据库"),
+                                                    QStringLiteral("数据库文件(.zvd) (*.zvd)"));
+    if (chosen.isEmpty())
+        return;
+    switch (StoreMaintenance::checkRestoreSource(livePath(), chosen)) {
+    case StoreMaintenance::RestoreSource::LiveLedgerItself:
+        MessageBoxes::warn(parent, QStringLiteral("试图用原数据库进行恢复,操作失败!"));
+        return;
+    case StoreMaintenance::RestoreSource::NotALedger:
+        MessageBoxes::warn(parent, QStringLiteral("所选文件不是收款收据的数据库，不能用来恢复!\n%1")
+                                       .arg(QDir::toNativeSeparators(chosen)));
+        return;
+    case StoreMaintenance::RestoreSource::Usable:
+        break;
+    }
+    if (!confirmed(
+            parent,
+            QStringLiteral("进行数据恢复操作后，现有数据将会被全部覆盖，是否继续数据恢复操作？"),
+            Caution))
+        return;
+    const StoreMaintenance::Outcome outcome = StoreMaintenance::restore(livePath(), chosen);
+    if (!outcome.done) {
+        MessageBoxes::warn(parent, QStringLiteral("数据库恢复不成功，原有数据没有改变!"));
+        return;
+    }
+    QDir::setCurrent(shared().programFolder);
+    inform(parent, QStringLiteral("数据库恢复成功!\n请重新运行程序!"));
+    QThread::msleep(200);
+    ProgramExit::endRun(0);
+}
+
+void StartFresh(QWidget *parent)
+{
+    if (!confirmed(parent,
+                   QStringLiteral("重新记账会清空帐本中所有记录，强烈建议先进行导出备份数据库！"
+                                  "\n\n请慎重选择是否重新记账？"),
+                   QStringLiteral("重新记账")))
+        return;
+    const QString templatePath =
+        QDir(shared().programFolder).filePath(QStringLiteral("newZVPrintData.nzvd"));
+    const StoreMaintenance::Outcome outcome =
+        StoreMaintenance::startFresh(livePath(), templatePath);
+    if (!outcome.done) {
+        MessageBoxes::warn(parent, QStringLiteral("不能开始新的记账，原有帐本没有改变!"));
+        return;
+    }
+    MessageBoxes::ask(
+        parent, {QStringLiteral("开始新的记账，请重启软件！"), QString(), QMessageBox::NoIcon});
+    ProgramExit::endRun(0);
+}
+
+} // namespace LedgerMaintenance

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+// Whole-ledger operations: a backup copy, a restore from such a copy, a fresh ledger. The live
+// ledger is replaced in one step, never left half-written, and the replaced one is kept in the
+// desktop's trash (or beside the ledger when there is no trash).
+namespace StoreMaintenance
+{
+
+// "2016-3-5Quorim数据库备份.zvd": the day without leading zeros.
+QString suggestedBackupName(const QDate &day);
+
+// A consistent copy of the live ledger, even while another connection writes to it; an existing
+// file of the target's name is replaced only by a complete copy.
+bool backup(const QString &livePath, const QString &target);
+
+enum class RestoreSource { Usable, LiveLedgerItself, NotALedger };
+RestoreSource checkRestoreSource(const QString &livePath, const QString &chosen);
+
+struct Outcome {
+    bool done = false;
+    QString keptAt; // where the replaced ledger went
+};
+
+Outcome restore(const QString &livePath, const QString &chosen);
+// The new ledger is a copy of the template when it is a ledger; otherwise a new store, which
+// then also becomes the template.
+Outcome startFresh(const QString &livePath, const QString &templatePath);
+
+} // namespace StoreMaintenance

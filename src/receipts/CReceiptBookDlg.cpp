@@ -202,9 +202,11 @@ void CReceiptBookDlg::createButtons(const DialogUnits &u)
     QPushButton *exportButton =
         addButton("1050", QStringLiteral("导出Excel表(&E)"), u.rect(260, 335, 64, 17));
     connect(exportButton, &QPushButton::clicked, this, &CReceiptBookDlg::ExportLedgerToSheet);
-    QPushButton *data = addButton("13", QStringLiteral("管理数据(&M)"), u.rect(366, 335, 64, 17));
-    connect(data, &QPushButton::clicked, this,
-            [this, data] { OpenDataMenu(data->mapToGlobal(data->rect().bottomLeft())); });
+    QPushButton *dataButton =
+        addButton("13", QStringLiteral("管理数据(&M)"), u.rect(366, 335, 64, 17));
+    connect(data, &QPushButton::clicked, this, [this, dataButton] {
+        OpenDataMenu(dataButton->mapToGlobal(dataButton->rect().bottomLeft()));
+    });
 }
 
 void CReceiptBookDlg::OpenDataMenu(const QPoint &globalPosition)

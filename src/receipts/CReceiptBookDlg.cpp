@@ -204,7 +204,7 @@ void CReceiptBookDlg::createButtons(const DialogUnits &u)
     connect(exportButton, &QPushButton::clicked, this, &CReceiptBookDlg::ExportLedgerToSheet);
     QPushButton *dataButton =
         addButton("13", QStringLiteral("管理数据(&M)"), u.rect(366, 335, 64, 17));
-    connect(data, &QPushButton::clicked, this, [this, dataButton] {
+    connect(dataButton, &QPushButton::clicked, this, [this, dataButton] {
         OpenDataMenu(dataButton->mapToGlobal(dataButton->rect().bottomLeft()));
     });
 }

@@ -1,0 +1,360 @@
+#include "TestSupport.h"
+
+#include "app/ProgramExit.h"
+#include "app/SharedValues.h"
+#include "receipts/CReceiptBookDlg.h"
+#include "settings/CFileExportDialog.h"
+#include "settings/ExportFilters.h"
+#include "settings/StoreMaintenance.h"
+#include "ui/Choosers.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace
+{
+
+// Receipts in a ledger file, read on a connection of the test's own.
+int receiptsIn(const QString &path)
+{
+    int count = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "count");
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec("select count(*) from NewReceipt") && query.next())
+                count = query.value(0).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase("count");
+    return count;
+}
+
+// Clicks button 13 and picks an entry of the data menu by its underlined letter.
+void chooseFromDataMenu(QWidget *mainWindow, char letter)
+{
+    QTimer::singleShot(0, [letter] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (menu && menu->objectName() == "151")
+            QTest::keyClick(menu, letter);
+        else if (menu)
+            menu->close();
+    });
+    QTest::mouseClick(mainWindow->findChild<QPushButton *>("13"), Qt::LeftButton);
+}
+
+} // namespace
+
+class MaintenanceTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void backupNameHasNoLeadingZeros();
+    void typeListRules_data();
+    void typeListRules();
+    void typeChoiceChangesTheExtension_data();
+    void typeChoiceChangesTheExtension();
+    void backupChooserStartsOnTheDatedName();
+    void backupThenRestoreBringsTheBackupBack();
+    void restoreRefusesTheLiveLedgerAndWhatIsNoLedger();
+    void answeringNoChangesNothing();
+    void backupThatCannotBeWrittenSaysSo();
+    void freshLedgerFromTheTemplate();
+    void freshLedgerWithoutTemplateMakesBoth();
+
+private:
+    CReceiptBookDlg *openMainWindow();
+    QString live() const { return m_folder->storePath(); }
+    QString file(const QString &name) const { return QDir(m_work->path()).filePath(name); }
+    void addReceipts(int count);
+    // The replaced ledger, in the trash or beside the live one.
+    QStringList keptLedgers() const;
+
+    std::unique_ptr<QTemporaryDir> m_work;
+    std::unique_ptr<ProgramFolderFixture> m_folder;
+    std::unique_ptr<MessageBoxRecorder> m_boxes;
+    std::unique_ptr<CReceiptBookDlg> m_main;
+    QList<int> m_exits;
+    QString m_saveAnswer;
+    QString m_openAnswer;
+    QStringList m_saveRequests;
+};
+
+void MaintenanceTest::init()
+{
+    m_work = std::make_unique<QTemporaryDir>();
+    // The trash of this test's own data folder.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(file("data")));
+    m_folder = std::make_unique<ProgramFolderFixture>();
+    m_boxes = std::make_unique<MessageBoxRecorder>();
+    m_exits.clear();
+    m_saveRequests.clear();
+    m_saveAnswer.clear();
+    m_openAnswer.clear();
+    ProgramExit::setHook([this](int status) { m_exits << status; });
+    Choosers::setSaveHook([this](const QString &title, const QString &suggested) {
+        m_saveRequests << title + "|" + suggested;
+        return m_saveAnswer;
+    });
+    Choosers::setFileHook([this](const QString &, const QString &) { return m_openAnswer; });
+    addReceipts(2);
+}
+
+void MaintenanceTest::cleanup()
+{
+    ProgramExit::setHook({});
+    Choosers::setSaveHook({});
+    Choosers::setFileHook({});
+    m_main.reset();
+    m_boxes.reset();
+    m_folder.reset();
+    m_work.reset();
+}
+
+CReceiptBookDlg *MaintenanceTest::openMainWindow()
+{
+    shared().userName = QStringLiteral("admin");
+    m_main = std::make_unique<CReceiptBookDlg>();
+    m_main->show();
+    return m_main.get();
+}
+
+void MaintenanceTest::addReceipts(int count)
+{
+    for (int i = 0; i < count; ++i)
+        m_folder->exec("insert into NewReceipt (NO, Ndate, name, money, standby1)"
+                       " values ('1', '2016-05-20 08:00:00', '张三', 5, '')");
+}
+
+QStringList MaintenanceTest::keptLedgers() const
+{
+    QStringList kept;
+    for (const QString &folder : {m_folder->path(), file("data")}) {
+        QDirIterator files(folder, {"ZVPrintData *.zvd"}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext())
+            kept << files.next();
+    }
+    return kept;
+}
+
+void MaintenanceTest::backupNameHasNoLeadingZeros()
+{
+    QCOMPARE(StoreMaintenance::suggestedBackupName(QDate(2016, 3, 5)),
+             "2016-3-5Quorim数据库备份.zvd");
+    QCOMPARE(StoreMaintenance::suggestedBackupName(QDate(2026, 12, 13)),
+             "2026-12-13Quorim数据库备份.zvd");
+}
+
+void MaintenanceTest::typeListRules_data()
+{
+    QTest::addColumn<QString>("typeList");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QStringList>("patterns");
+    QTest::addColumn<QString>("startName");
+    QTest::addColumn<int>("typeIndex");
+    QTest::newRow("one type, a name")
+        << "数据库文件(*.zvd)"
+        << "2016-3-5备份.zvd" << QStringList{"*.zvd"} << "2016-3-5备份.zvd" << 1;
+    QTest::newRow("no name: star and the first extension")
+        << "数据库文件(*.zvd)|文本(*.txt)"
+        << "" << QStringList{"*.zvd", "*.txt"} << "*.zvd" << 1;
+    QTest::newRow("the name's extension picks the type")
+        << "数据库文件(*.zvd)|文本(*.txt)"
+        << "a.txt" << QStringList{"*.zvd", "*.txt"} << "a.txt" << 2;
+    QTest::newRow("from the first dot on")
+        << "A(*.tar.gz)|B(*.gz)"
+        << "x.tar.gz" << QStringList{"*.tar.gz", "*.gz"} << "x.tar.gz" << 1;
+    QTest::newRow("quotes dropped") << "\"数据库文件(*.zvd)\"|'文本(*.txt)'"
+                                    << "b.txt" << QStringList{"*.zvd", "*.txt"} << "b.txt" << 2;
+    QTest::newRow("unknown extension") << "数据库文件(*.zvd)"
+                                       << "c.bak" << QStringList{"*.zvd"} << "c.bak" << 1;
+    QStringList many;
+    QStringList twenty;
+    for (int i = 0; i < 25; ++i) {
+        many << QStringLiteral("T%1(*.t%1)").arg(i);
+        if (i < 20)
+            twenty << QStringLiteral("*.t%1").arg(i);
+    }
+    QTest::newRow("twenty types at most") << many.join('|') << "" << twenty << "*.t0" << 1;
+}
+
+void MaintenanceTest::typeListRules()
+{
+    QFETCH(QString, typeList);
+    QFETCH(QString, fileName);
+    QFETCH(QStringList, patterns);
+    QFETCH(QString, startName);
+    QFETCH(int, typeIndex);
+    const ExportFilters filters(typeList, fileName);
+    QStringList shown;
+    for (const ExportFilters::Entry &entry : filters.entries())
+        shown << entry.pattern;
+    QCOMPARE(shown, patterns);
+    QCOMPARE(filters.fileName(), startName);
+    QCOMPARE(filters.typeIndex(), typeIndex);
+}
+
+void MaintenanceTest::typeChoiceChangesTheExtension_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("no dot: appended") << "备份" << 2 << "备份.txt";
+    QTest::newRow("dot: replaced from the first dot") << "备份.2016.zvd" << 2 << "备份.txt";
+    QTest::newRow("empty: star") << "" << 1 << "*.zvd";
+}
+
+void MaintenanceTest::typeChoiceChangesTheExtension()
+{
+    QFETCH(QString, name);
+    QFETCH(int, type);
+    QFETCH(QString, after);
+    const ExportFilters filters("数据库文件(*.zvd)|文本(*.txt)", "");
+    QCOMPARE(filters.nameForType(name, type), after);
+}
+
+void MaintenanceTest::backupChooserStartsOnTheDatedName()
+{
+    const QString suggested = StoreMaintenance::suggestedBackupName(QDate::currentDate());
+    CFileExportDialog chooser("导出", "数据库文件(*.zvd)|文本(*.txt)", suggested);
+    chooser.show();
+    QCOMPARE(chooser.windowTitle(), "导出");
+    QCOMPARE(chooser.nameFilters(),
+             (QStringList{"数据库文件(*.zvd) (*.zvd)", "文本(*.txt) (*.txt)"}));
+    auto *name = chooser.findChild<QLineEdit *>("fileNameEdit");
+    QVERIFY(name);
+    QCOMPARE(name->text(), suggested);
+    emit chooser.filterSelected(chooser.nameFilters()[1]);
+    QCOMPARE(chooser.typeIndex(), 2);
+    QCOMPARE(name->text(), suggested.left(suggested.indexOf('.')) + ".txt");
+}
+
+void MaintenanceTest::backupThenRestoreBringsTheBackupBack()
+{
+    CReceiptBookDlg *main = openMainWindow();
+    m_saveAnswer = file("backup.zvd");
+    chooseFromDataMenu(main, 'o');
+    QCOMPARE(m_saveRequests, QStringList{"导出备份数据库|" + StoreMaintenance::suggestedBackupName(
+                                                                 QDate::currentDate())});
+    QCOMPARE(m_boxes->texts(), QStringList{"数据库备份成功!"});
+    QCOMPARE(receiptsIn(file("backup.zvd")), 2);
+    QCOMPARE(QDir::currentPath(), QDir(m_folder->path()).canonicalPath());
+
+    addReceipts(1); // a receipt saved after the backup
+    m_openAnswer = file("backup.zvd");
+    m_boxes->answerNext(QMessageBox::Yes);
+    chooseFromDataMenu(main, 'i');
+    QCOMPARE(m_boxes->texts().mid(1),
+             (QStringList{"进行数据恢复操作后，现有数据将会被全部覆盖，是否继续数据恢复操作？",
+                          "数据库恢复成功!\n请重新运行程序!"}));
+    QCOMPARE(m_exits, QList<int>{0});
+    QCOMPARE(receiptsIn(live()), 2);
+    const QStringList kept = keptLedgers();
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(receiptsIn(kept[0]), 3);
+}
+
+void MaintenanceTest::restoreRefusesTheLiveLedgerAndWhatIsNoLedger()
+{
+    CReceiptBookDlg *main = openMainWindow();
+    QFile::link(live(), file("link.zvd"));
+    QFile letter(file("letter.zvd"));
+    QVERIFY(letter.open(QIODevice::WriteOnly));
+    letter.write("this is a letter, not a ledger\n");
+    letter.close();
+    for (const QString &chosen : {live().toUpper(), file("link.zvd"), file("letter.zvd")}) {
+        m_openAnswer = chosen;
+        chooseFromDataMenu(main, 'i');
+    }
+    QCOMPARE(m_boxes->texts().mid(0, 2),
+             (QStringList{"试图用原数据库进行恢复,操作失败!", "试图用原数据库进行恢复,操作失败!"}));
+    QCOMPARE(m_boxes->requests()[0].caption, "注意");
+    QVERIFY(m_boxes->texts()[2].startsWith("所选文件不是收款收据的数据库，不能用来恢复!"));
+    QCOMPARE(m_boxes->requests().size(), 3);
+    QCOMPARE(receiptsIn(live()), 2);
+    QVERIFY(m_exits.isEmpty());
+    QVERIFY(keptLedgers().isEmpty());
+}
+
+void MaintenanceTest::answeringNoChangesNothing()
+{
+    CReceiptBookDlg *main = openMainWindow();
+    QVERIFY(StoreMaintenance::backup(live(), file("backup.zvd")));
+    addReceipts(1);
+    m_openAnswer = file("backup.zvd");
+    m_boxes->answerNext(QMessageBox::No);
+    chooseFromDataMenu(main, 'i');
+    m_boxes->answerNext(QMessageBox::No);
+    chooseFromDataMenu(main, 'r');
+    QCOMPARE(m_boxes->requests().size(), 2);
+    QCOMPARE(m_boxes->requests()[1].caption, "重新记账");
+    QCOMPARE(receiptsIn(live()), 3);
+    QVERIFY(m_exits.isEmpty());
+    QVERIFY(keptLedgers().isEmpty());
+}
+
+void MaintenanceTest::backupThatCannotBeWrittenSaysSo()
+{
+    CReceiptBookDlg *main = openMainWindow();
+    m_saveAnswer = file("no such folder/backup.zvd");
+    chooseFromDataMenu(main, 'o');
+    QCOMPARE(m_boxes->texts(), QStringList{"数据库备份不成功!"});
+    QCOMPARE(m_boxes->requests()[0].icon, QMessageBox::Information);
+    QCOMPARE(receiptsIn(live()), 2);
+}
+
+void MaintenanceTest::freshLedgerFromTheTemplate()
+{
+    const QString templatePath = QDir(m_folder->path()).filePath("newZVPrintData.nzvd");
+    QVERIFY(StoreMaintenance::backup(live(), templatePath));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "template");
+        db.setDatabaseName(templatePath);
+        QVERIFY(db.open());
+        QSqlQuery(db).exec("delete from NewReceipt");
+        QSqlQuery(db).exec("update USER_SET set titleSet = '模板'");
+    }
+    QSqlDatabase::removeDatabase("template");
+    CReceiptBookDlg *main = openMainWindow();
+    m_boxes->answerNext(QMessageBox::Yes);
+    chooseFromDataMenu(main, 'r');
+    QCOMPARE(m_boxes->texts().last(), "开始新的记账，请重启软件！");
+    QCOMPARE(m_exits, QList<int>{0});
+    QCOMPARE(receiptsIn(live()), 0);
+    QCOMPARE(m_folder->rows("select titleSet from USER_SET")[0][0], "模板");
+    QCOMPARE(keptLedgers().size(), 1);
+    QCOMPARE(receiptsIn(keptLedgers()[0]), 2);
+}
+
+void MaintenanceTest::freshLedgerWithoutTemplateMakesBoth()
+{
+    const QString templatePath = QDir(m_folder->path()).filePath("newZVPrintData.nzvd");
+    CReceiptBookDlg *main = openMainWindow();
+    m_boxes->answerNext(QMessageBox::Yes);
+    chooseFromDataMenu(main, 'r');
+    QCOMPARE(m_exits, QList<int>{0});
+    QCOMPARE(receiptsIn(live()), 0);
+    QCOMPARE(m_folder->rows("select NOSet, paperXSet from USER_SET")[0],
+             (QStringList{"0000001", "192"}));
+    QCOMPARE(receiptsIn(templatePath), 0);
+    QCOMPARE(receiptsIn(keptLedgers().value(0)), 2);
+}
+
+QTEST_MAIN(MaintenanceTest)
+#include "tst_maintenance.moc"

@@ -2,6 +2,7 @@
 
 #include "ReceiptPrinter.h"
 #include "app/SharedValues.h"
+#include "ui/CHoverButton.h"
 #include "ui/Choosers.h"
 #include "ui/Controls.h"
 #include "ui/MessageBoxes.h"
@@ -39,16 +40,16 @@ CFontSetDlg::CFontSetDlg(QWidget *parent) : QDialog(parent)
     };
     int index = 0;
     for (const auto &entry : fontButtons) {
-        auto *button = numbered(new QPushButton(entry.text, this), entry.id);
+        auto *button = numbered(new CHoverButton(entry.text, this), entry.id);
         const PrintFonts::Role role = entry.role;
         connect(button, &QPushButton::clicked, this,
                 [this, role, button] { chooseFont(role, button); });
         layout->addWidget(button, index / 2, index % 2);
         ++index;
     }
-    auto *restore = numbered(new QPushButton(QStringLiteral("恢复默认字体"), this), "1084");
-    auto *saveButton = numbered(new QPushButton(QStringLiteral("保存(&S)"), this), "1");
-    auto *quit = numbered(new QPushButton(QStringLiteral("退出(&X)"), this), "1083");
+    auto *restore = numbered(new CHoverButton(QStringLiteral("恢复默认字体"), this), "1084");
+    auto *saveButton = numbered(new CHoverButton(QStringLiteral("保存(&S)"), this), "1");
+    auto *quit = numbered(new CHoverButton(QStringLiteral("退出(&X)"), this), "1083");
     connect(restore, &QPushButton::clicked, this, &CFontSetDlg::RestoreDefaultFonts);
     connect(saveButton, &QPushButton::clicked, this, &CFontSetDlg::save);
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);

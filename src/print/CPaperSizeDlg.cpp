@@ -3,6 +3,7 @@
 #include "app/SharedValues.h"
 #include "data/StoredSettings.h"
 #include "data/TextNumber.h"
+#include "ui/CHoverButton.h"
 #include "ui/Controls.h"
 #include "ui/MessageBoxes.h"
 
@@ -19,8 +20,8 @@ CPaperSizeDlg::CPaperSizeDlg(QWidget *parent)
                         "1038"))
 {
     setWindowTitle(QStringLiteral("自定义纸张大小"));
-    auto *saveButton = numbered(new QPushButton(QStringLiteral("保存(&S)"), this), "1");
-    auto *quit = numbered(new QPushButton(QStringLiteral("退出(&X)"), this), "2");
+    auto *saveButton = numbered(new CHoverButton(QStringLiteral("保存(&S)"), this), "1");
+    auto *quit = numbered(new CHoverButton(QStringLiteral("退出(&X)"), this), "2");
     connect(saveButton, &QPushButton::clicked, this, &CPaperSizeDlg::save);
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
     auto *layout = new QGridLayout(this);

@@ -3,6 +3,7 @@
 #include "Printers.h"
 #include "app/SharedValues.h"
 #include "data/StoredSettings.h"
+#include "ui/CHoverButton.h"
 #include "ui/Controls.h"
 #include "ui/MessageBoxes.h"
 
@@ -28,8 +29,8 @@ CPrinterSelectDlg::CPrinterSelectDlg(QWidget *parent)
     auto *group = new QGroupBox(QStringLiteral("选择要使用的打印机设备"), this);
     auto *groupLayout = new QVBoxLayout(group);
     groupLayout->addWidget(m_printers);
-    auto *saveButton = numbered(new QPushButton(QStringLiteral("保存(&S)"), this), "1");
-    auto *quit = numbered(new QPushButton(QStringLiteral("退出(&X)"), this), "2");
+    auto *saveButton = numbered(new CHoverButton(QStringLiteral("保存(&S)"), this), "1");
+    auto *quit = numbered(new CHoverButton(QStringLiteral("退出(&X)"), this), "2");
     connect(saveButton, &QPushButton::clicked, this, &CPrinterSelectDlg::save);
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
     auto *buttons = new QHBoxLayout;

@@ -3,6 +3,7 @@
 #include "app/SharedValues.h"
 #include "data/StoredSettings.h"
 #include "data/TextNumber.h"
+#include "ui/CHoverButton.h"
 #include "ui/Choosers.h"
 #include "ui/Controls.h"
 #include "ui/MessageBoxes.h"
@@ -57,9 +58,9 @@ CSealDlg::CSealDlg(QWidget *parent)
     m_frame->setFixedSize(EmptyFrame);
     m_printSeal->setChecked(shared().settings.printSeal);
     connect(m_printSeal, &QCheckBox::clicked, this, &CSealDlg::enablePositions);
-    auto *import = numbered(new QPushButton(QStringLiteral("导入图标(&G)"), this), "1");
+    auto *import = numbered(new CHoverButton(QStringLiteral("导入图标(&G)"), this), "1");
     import->setDefault(true);
-    auto *saveButton = numbered(new QPushButton(QStringLiteral("保存(&S)"), this), "3");
+    auto *saveButton = numbered(new CHoverButton(QStringLiteral("保存(&S)"), this), "3");
     connect(import, &QPushButton::clicked, this, &CSealDlg::ImportSealPicture);
     connect(saveButton, &QPushButton::clicked, this, &CSealDlg::save);
 

@@ -14,6 +14,7 @@
 #include "data/StoreConnection.h"
 #include "data/StoredSettings.h"
 #include "data/TextNumber.h"
+#include "ui/CHoverButton.h"
 #include "ui/Controls.h"
 #include "ui/MessageBoxes.h"
 
@@ -85,17 +86,17 @@ CTemplatePage::CTemplatePage(QWidget *parent)
     };
     int column = 0;
     for (const auto &entry : buttons) {
-        auto *button = numbered(new QPushButton(entry.text, this), entry.id);
+        auto *button = numbered(new CHoverButton(entry.text, this), entry.id);
         connect(button, &QPushButton::clicked, this, entry.open);
         layout->addWidget(button, 7, column++);
     }
-    auto *saveButton = numbered(new QPushButton(QStringLiteral("保存(&S)"), this), "6");
+    auto *saveButton = numbered(new CHoverButton(QStringLiteral("保存(&S)"), this), "6");
     connect(saveButton, &QPushButton::clicked, this, &CTemplatePage::save);
     layout->addWidget(saveButton, 7, 4);
     auto *printCalibration =
-        numbered(new QPushButton(QStringLiteral("打印校准页(&T)"), this), "printCalibration");
+        numbered(new CHoverButton(QStringLiteral("打印校准页(&T)"), this), "printCalibration");
     auto *calibrationPdf =
-        numbered(new QPushButton(QStringLiteral("校准页导出PDF(&U)..."), this), "calibrationPdf");
+        numbered(new CHoverButton(QStringLiteral("校准页导出PDF(&U)..."), this), "calibrationPdf");
     connect(printCalibration, &QPushButton::clicked, this,
             [] { ReceiptPrinter::PrintCalibrationPage(); });
     connect(calibrationPdf, &QPushButton::clicked, this, &CTemplatePage::exportCalibrationPage);

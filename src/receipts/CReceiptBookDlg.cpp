@@ -18,6 +18,7 @@
 #include "settings/CSettingsDlg.h"
 #include "settings/LedgerMaintenance.h"
 #include "ui/CAutoCompleteCombo.h"
+#include "ui/CHoverButton.h"
 #include "ui/Controls.h"
 #include "ui/DialogUnits.h"
 #include "ui/MessageBoxes.h"
@@ -125,7 +126,7 @@ QLabel *CReceiptBookDlg::addLabel(const QString &text, Qt::Alignment alignment, 
 
 QPushButton *CReceiptBookDlg::addButton(const char *id, const QString &text, const QRect &rect)
 {
-    auto *button = placed(new QPushButton(text, this), id, rect);
+    auto *button = placed(new CHoverButton(text, this), id, rect);
     button->setAutoDefault(false);
     return button;
 }

@@ -4,6 +4,7 @@
 #include "receipts/Ledger.h"
 #include "receipts/ReceiptStore.h"
 #include "settings/ItemTables.h"
+#include "ui/CHoverButton.h"
 #include "ui/Controls.h"
 #include "ui/MessageBoxes.h"
 
@@ -139,8 +140,8 @@ void CQueryDlg::layOut()
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
 
-    auto *query = numbered(new QPushButton(QStringLiteral("查询(&Q)"), this), "1");
-    auto *quit = numbered(new QPushButton(QStringLiteral("退出(&X)"), this), "2");
+    auto *query = numbered(new CHoverButton(QStringLiteral("查询(&Q)"), this), "1");
+    auto *quit = numbered(new CHoverButton(QStringLiteral("退出(&X)"), this), "2");
     query->setDefault(true);
     connect(query, &QPushButton::clicked, this, &CQueryDlg::OnOK);
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);

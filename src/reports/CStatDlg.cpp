@@ -4,6 +4,7 @@
 #include "CStatDetailDlg.h"
 #include "SheetExport.h"
 #include "SheetFiles.h"
+#include "ui/CHoverButton.h"
 #include "ui/Controls.h"
 
 #include <QApplication>
@@ -30,7 +31,7 @@ const QColor Background(245, 245, 245);
 
 QPushButton *button(QWidget *parent, const char *id, const QString &text)
 {
-    auto *made = numbered(new QPushButton(text, parent), id);
+    auto *made = numbered(new CHoverButton(text, parent), id);
     made->setAutoDefault(false);
     return made;
 }

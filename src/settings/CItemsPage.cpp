@@ -2,6 +2,7 @@
 
 #include "app/SharedValues.h"
 #include "reports/CSortListCtrl.h"
+#include "ui/CHoverButton.h"
 #include "ui/Controls.h"
 #include "ui/MessageBoxes.h"
 #include "ui/SingleParagraphEdit.h"
@@ -33,9 +34,9 @@ CItemsPage::CItemsPage(QWidget *parent)
     m_items->setColumns({{QStringLiteral("序号"), 40}, {ItemTables::category(m_list).name, 145}});
     connect(m_items, &QAbstractItemView::clicked, this, &CItemsPage::rowClicked);
 
-    auto *addButton = numbered(new QPushButton(QStringLiteral("添加(&A)..."), this), "1011");
-    auto *modifyButton = numbered(new QPushButton(QStringLiteral("修改(&M)..."), this), "1012");
-    auto *deleteButton = numbered(new QPushButton(QStringLiteral("删除(&D)"), this), "7");
+    auto *addButton = numbered(new CHoverButton(QStringLiteral("添加(&A)..."), this), "1011");
+    auto *modifyButton = numbered(new CHoverButton(QStringLiteral("修改(&M)..."), this), "1012");
+    auto *deleteButton = numbered(new CHoverButton(QStringLiteral("删除(&D)"), this), "7");
     connect(addButton, &QPushButton::clicked, this, &CItemsPage::add);
     connect(modifyButton, &QPushButton::clicked, this, &CItemsPage::modify);
     connect(deleteButton, &QPushButton::clicked, this, &CItemsPage::remove);

@@ -5,6 +5,7 @@
 #include "data/StoredSettings.h"
 #include "receipts/CReceiptBookDlg.h"
 #include "ui/Banner.h"
+#include "ui/CHoverButton.h"
 #include "ui/Controls.h"
 #include "ui/DisplayOrder.h"
 #include "ui/MessageBoxes.h"
@@ -33,9 +34,9 @@ CLoginDlg::CLoginDlg(QWidget *parent)
     fillBackground(this, Background);
     m_password->setEchoMode(QLineEdit::Password);
 
-    auto *loginButton = numbered(new QPushButton(QStringLiteral("登录(&L)"), this), "1");
+    auto *loginButton = numbered(new CHoverButton(QStringLiteral("登录(&L)"), this), "1");
     loginButton->setDefault(true);
-    auto *quit = numbered(new QPushButton(QStringLiteral("退出(&X)"), this), "2");
+    auto *quit = numbered(new CHoverButton(QStringLiteral("退出(&X)"), this), "2");
     connect(loginButton, &QPushButton::clicked, this, &CLoginDlg::login);
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
     auto *hint = numbered(new QLabel(QStringLiteral("[用户名“admin”初始密码为空]"), this), "1060");

@@ -3,6 +3,7 @@
 #include "Passwords.h"
 #include "UserStore.h"
 #include "data/StoreConnection.h"
+#include "ui/CHoverButton.h"
 #include "ui/Controls.h"
 #include "ui/MessageBoxes.h"
 
@@ -25,9 +26,9 @@ QLineEdit *passwordEdit(QWidget *parent, const char *id)
 // The default button with its label, and "取消(&C)".
 QHBoxLayout *actionButtons(QDialog *dialog, const QString &action, void (*run)(QDialog *))
 {
-    auto *ok = numbered(new QPushButton(action, dialog), "1");
+    auto *ok = numbered(new CHoverButton(action, dialog), "1");
     ok->setDefault(true);
-    auto *cancel = numbered(new QPushButton(QStringLiteral("取消(&C)"), dialog), "2");
+    auto *cancel = numbered(new CHoverButton(QStringLiteral("取消(&C)"), dialog), "2");
     QObject::connect(ok, &QPushButton::clicked, dialog, [dialog, run] { run(dialog); });
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     auto *row = new QHBoxLayout;

@@ -5,6 +5,7 @@
 #include "app/SharedValues.h"
 #include "data/StoredSettings.h"
 #include "reports/CSortListCtrl.h"
+#include "ui/CHoverButton.h"
 #include "ui/Controls.h"
 #include "ui/MessageBoxes.h"
 
@@ -22,7 +23,7 @@ const QString RemoveAdministrator = QStringLiteral("取消管理员");
 
 CUsersPage::CUsersPage(QWidget *parent)
     : QWidget(parent), m_list(numbered(new CSortListCtrl(this), "1036")),
-      m_rightButton(numbered(new QPushButton(MakeAdministrator, this), "1053"))
+      m_rightButton(numbered(new CHoverButton(MakeAdministrator, this), "1053"))
 {
     fillBackground(this, QColor(252, 252, 252));
     m_list->setRowHeight(15);
@@ -34,10 +35,10 @@ CUsersPage::CUsersPage(QWidget *parent)
             &CUsersPage::rowClicked);
     connect(m_list, &QAbstractItemView::doubleClicked, this, &CUsersPage::modifyUser);
 
-    auto *add = numbered(new QPushButton(QStringLiteral("添加(&A)..."), this), "1011");
-    auto *modify = numbered(new QPushButton(QStringLiteral("修改(&M)..."), this), "1012");
-    auto *remove = numbered(new QPushButton(QStringLiteral("删除(&D)"), this), "7");
-    auto *direct = numbered(new QPushButton(QStringLiteral("取消直接登录"), this), "1043");
+    QPushButton *add = numbered(new CHoverButton(QStringLiteral("添加(&A)..."), this), "1011");
+    auto *modify = numbered(new CHoverButton(QStringLiteral("修改(&M)..."), this), "1012");
+    QPushButton *remove = numbered(new CHoverButton(QStringLiteral("删除(&D)"), this), "7");
+    auto *direct = numbered(new CHoverButton(QStringLiteral("取消直接登录"), this), "1043");
     connect(add, &QPushButton::clicked, this, &CUsersPage::addUser);
     connect(modify, &QPushButton::clicked, this, &CUsersPage::modifyUser);
     connect(remove, &QPushButton::clicked, this, &CUsersPage::deleteUser);

@@ -1,0 +1,57 @@
+#include "CHoverButton.h"
+
+#include "HoverButtonDrawing.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+CHoverButton::CHoverButton(const QString &text, QWidget *parent) : QPushButton(text, parent)
+{
+    setAttribute(Qt::WA_Hover);
+}
+
+void CHoverButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    HoverButtonLook look;
+    look.text = text();
+    look.font = font();
+    look.textColour = palette().color(QPalette::Active, QPalette::ButtonText);
+    look.disabledTextColour = palette().color(QPalette::Disabled, QPalette::ButtonText);
+    look.hover = m_hover;
+    look.focus = hasFocus();
+    look.pressed = m_pressed;
+    look.enabled = isEnabled();
+    drawHoverButton(painter, rect(), look);
+}
+
+void CHoverButton::enterEvent(QEnterEvent *event)
+{
+    m_hover = true;
+    update();
+    QPushButton::enterEvent(event);
+}
+
+void CHoverButton::leaveEvent(QEvent *event)
+{
+    m_hover = false;
+    m_pressed = false;
+    update();
+    QPushButton::leaveEvent(event);
+}
+
+void CHoverButton::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_pressed = true;
+    update();
+    QPushButton::mousePressEvent(event);
+}
+
+void CHoverButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_pressed = false;
+    update();
+    QPushButton::mouseReleaseEvent(event);
+}

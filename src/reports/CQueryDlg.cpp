@@ -5,6 +5,7 @@
 #include "receipts/ReceiptStore.h"
 #include "settings/ItemTables.h"
 #include "ui/CHoverButton.h"
+#include "ui/CTipComboBox.h"
 #include "ui/Controls.h"
 #include "ui/MessageBoxes.h"
 
@@ -25,6 +26,8 @@
 
 namespace
 {
+
+constexpr bool WithTips = true;
 
 QDateEdit *datePicker(QWidget *parent, const char *id, const QDate &date)
 {
@@ -64,15 +67,16 @@ bool isAmountCharacter(const QString &text)
 } // namespace
 
 CQueryDlg::CQueryDlg(Ledger &ledger, QWidget *parent)
-    : QDialog(parent), m_ledger(ledger), m_number(addFilterCombo("1013")),
+    : QDialog(parent), m_ledger(ledger), m_number(addFilterCombo("1013", WithTips)),
       m_dateFilter(numbered(new QCheckBox(QStringLiteral("收据日期："), this), "1057")),
       m_firstDay(datePicker(this, "1038",
                             QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1))),
-      m_lastDay(datePicker(this, "1009", QDate::currentDate())), m_payer(addFilterCombo("1026")),
-      m_items(addFilterCombo("1005")), m_lowest(amountEdit(this, "1011")),
-      m_highest(amountEdit(this, "1012")), m_payModule(addFilterCombo("1004")),
-      m_company(addFilterCombo("1006")), m_payee(addFilterCombo("1025")),
-      m_remark(addFilterCombo("1007")), m_status(numbered(new QComboBox(this), "1027"))
+      m_lastDay(datePicker(this, "1009", QDate::currentDate())),
+      m_payer(addFilterCombo("1026", !WithTips)), m_items(addFilterCombo("1005", WithTips)),
+      m_lowest(amountEdit(this, "1011")), m_highest(amountEdit(this, "1012")),
+      m_payModule(addFilterCombo("1004", WithTips)), m_company(addFilterCombo("1006", !WithTips)),
+      m_payee(addFilterCombo("1025", !WithTips)), m_remark(addFilterCombo("1007", !WithTips)),
+      m_status(numbered(new QComboBox(this), "1027"))
 {
     setWindowTitle(QStringLiteral("查询"));
     m_status->addItems(
@@ -88,9 +92,10 @@ CQueryDlg::CQueryDlg(Ledger &ledger, QWidget *parent)
     m_number->setFocus();
 }
 
-QComboBox *CQueryDlg::addFilterCombo(const char *id)
+QComboBox *CQueryDlg::addFilterCombo(const char *id, bool tips)
 {
-    auto *box = numbered(new QComboBox(this), id);
+    // The boxes whose entries are often long show them whole in a tip.
+    QComboBox *box = numbered(tips ? new CTipComboBox(this) : new QComboBox(this), id);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setModel(new QStringListModel(box));

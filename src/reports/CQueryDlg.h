@@ -26,7 +26,7 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
-    QComboBox *addFilterCombo(const char *id);
+    QComboBox *addFilterCombo(const char *id, bool tips);
     void fillBoxes();
     void layOut();
     void stepAmount(QLineEdit *edit, int step, int lowest);

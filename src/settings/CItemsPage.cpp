@@ -3,6 +3,7 @@
 #include "app/SharedValues.h"
 #include "reports/CSortListCtrl.h"
 #include "ui/CHoverButton.h"
+#include "ui/CTipComboBox.h"
 #include "ui/Controls.h"
 #include "ui/MessageBoxes.h"
 #include "ui/SingleParagraphEdit.h"
@@ -22,7 +23,7 @@ enum Column { Number, Text };
 } // namespace
 
 CItemsPage::CItemsPage(QWidget *parent)
-    : QWidget(parent), m_category(numbered(new QComboBox(this), "1045")),
+    : QWidget(parent), m_category(numbered(new CTipComboBox(this), "1045")),
       m_items(numbered(new CSortListCtrl(this), "1036")),
       m_text(numbered(new SingleParagraphEdit(this), "1046"))
 {

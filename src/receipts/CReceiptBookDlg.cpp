@@ -3,6 +3,8 @@
 #include "AmountCapitals.h"
 #include "Ledger.h"
 #include "ReceiptStore.h"
+#include "app/CAboutDlg.h"
+#include "app/HelpFile.h"
 #include "app/SharedValues.h"
 #include "data/TextNumber.h"
 #include "print/CMainFrame.h"
@@ -35,6 +37,7 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QWheelEvent>
 
 #include <functional>
@@ -183,7 +186,11 @@ void CReceiptBookDlg::createForm(const DialogUnits &u)
 
 void CReceiptBookDlg::createButtons(const DialogUnits &u)
 {
-    addButton("11", QStringLiteral("帮助(&H)"), u.rect(410, 9, 55, 17));
+    QPushButton *help = addButton("11", QStringLiteral("帮助(&H)"), u.rect(410, 9, 55, 17));
+    connect(help, &QPushButton::clicked, this,
+            [this, help] { OpenHelpMenu(help->mapToGlobal(help->rect().bottomLeft())); });
+    auto *f1 = new QShortcut(QKeySequence::HelpContents, this);
+    connect(f1, &QShortcut::activated, this, [] { HelpFile::openHelp(); });
     QPushButton *settings = addButton("9", QStringLiteral("设置(&I)"), u.rect(410, 40, 55, 17));
     connect(settings, &QPushButton::clicked, this, &CReceiptBookDlg::OpenSettings);
     QPushButton *newButton = addButton("5", QStringLiteral("新建(&N)"), u.rect(410, 71, 55, 17));
@@ -208,6 +215,23 @@ void CReceiptBookDlg::createButtons(const DialogUnits &u)
     connect(dataButton, &QPushButton::clicked, this, [this, dataButton] {
         OpenDataMenu(dataButton->mapToGlobal(dataButton->rect().bottomLeft()));
     });
+}
+
+void CReceiptBookDlg::OpenHelpMenu(const QPoint &globalPosition)
+{
+    QMenu menu(QStringLiteral("帮助菜单"), this);
+    menu.setObjectName(QStringLiteral("156"));
+    QAction *help = menu.addAction(QStringLiteral("帮助(&H)..."));
+    help->setObjectName(QStringLiteral("32776"));
+    connect(help, &QAction::triggered, this, [] { HelpFile::openHelp(); });
+    menu.addSeparator();
+    QAction *about = menu.addAction(QStringLiteral("关于(&A)..."));
+    about->setObjectName(QStringLiteral("32778"));
+    connect(about, &QAction::triggered, this, [] {
+        CAboutDlg box;
+        box.exec();
+    });
+    menu.exec(globalPosition);
 }
 
 void CReceiptBookDlg::OpenDataMenu(const QPoint &globalPosition)

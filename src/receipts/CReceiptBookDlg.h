@@ -59,6 +59,8 @@ public:
     void DrawPreviewPage(QPrinter &printer);
     void OpenPrintPreview();
     void OpenSettings();
+    // The help menu 156: the help, the about box.
+    void OpenHelpMenu(const QPoint &globalPosition);
     // The data menu 151: restore, backup, fresh ledger.
     void OpenDataMenu(const QPoint &globalPosition);
     void OpenQuery();

@@ -3,6 +3,7 @@
 #include "app/SharedValues.h"
 #include "data/DataSource.h"
 #include "data/StoreSchema.h"
+#include "print/CMainFrame.h"
 #include "reports/SortListModel.h"
 #include "users/Passwords.h"
 
@@ -143,6 +144,15 @@ QStringList columnTexts(const SortListModel &rows, int column)
     for (int row = 0; row < rows.rowCount(); ++row)
         texts << rows.text(row, column);
     return texts;
+}
+
+CMainFrame *shownPreview()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *frame = qobject_cast<CMainFrame *>(window); frame && frame->isVisible())
+            return frame;
+    }
+    return nullptr;
 }
 
 QByteArray fileBytes(const QString &path)

@@ -67,6 +67,10 @@ private:
 // The whole content of a file, or nothing when it cannot be read.
 QByteArray fileBytes(const QString &path);
 
+class CMainFrame;
+// The print preview window that is shown, if any.
+CMainFrame *shownPreview();
+
 class SortListModel;
 
 // The texts of one column of a list, top to bottom.

@@ -213,11 +213,7 @@ void PdfTest::previewExportsTheFormAtThePaperSize()
     CReceiptBookDlg *main = openMainWindow();
     shared().settings.paperSet = paper;
     QTest::mouseClick(main->findChild<QPushButton *>("1065"), Qt::LeftButton);
-    CMainFrame *frame = nullptr;
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (auto *candidate = qobject_cast<CMainFrame *>(top); candidate && candidate->isVisible())
-            frame = candidate;
-    }
+    CMainFrame *frame = shownPreview();
     QVERIFY(frame);
     frame->findChild<QAction *>("exportPdf")->trigger();
     frame->close();

@@ -39,15 +39,6 @@ int completedJobs(const QString &queue)
     return lpstat.readAllStandardOutput().count('\n');
 }
 
-CMainFrame *openPreview()
-{
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (auto *frame = qobject_cast<CMainFrame *>(window); frame && frame->isVisible())
-            return frame;
-    }
-    return nullptr;
-}
-
 void fillForm(QWidget *window, const QString &payer, const QString &amount)
 {
     QLineEdit *payerEdit = window->findChild<QComboBox *>("1037")->lineEdit();
@@ -285,7 +276,7 @@ void PrintJobTest::previewTakesTheRunningWindowsPlaceAndHandsItBack()
         fillForm(window, "预览人", "7");
         QTest::mouseClick(window->findChild<QPushButton *>("1065"), Qt::LeftButton);
         later([&] {
-            frame = openPreview();
+            frame = shownPreview();
             seen.previewOpened = frame;
             seen.mainHiddenMeanwhile = !window->isVisible();
             if (!frame) {
@@ -299,7 +290,7 @@ void PrintJobTest::previewTakesTheRunningWindowsPlaceAndHandsItBack()
                 seen.mainBackAfterRefusedPrint = frame.isNull() && window->isVisible();
                 QTest::mouseClick(window->findChild<QPushButton *>("1065"), Qt::LeftButton);
                 later([&] {
-                    if ((frame = openPreview()))
+                    if ((frame = shownPreview()))
                         frame->close();
                     later([&] {
                         seen.mainBackAfterCloseBox = frame.isNull() && window->isVisible();

@@ -564,10 +564,9 @@ void ReceiptFormTest::administratorGetsTheRecordMenu()
     window->OnLedgerRightClick(QPoint(100, 100));
     QCOMPARE(title, "右键菜单");
     // The record menu's own five entries, then the program's additions.
-    QCOMPARE(entries,
-             (QStringList{"32779 查看详细记录(&T)", "32781 以此新建记录(&N)", "32771 删除记录(&D)",
-                          "32783 作废/还原(&R)", "32784 打印选中记录(&P)",
-                          "exportPdf 导出PDF文件(&F)..."}));
+    QCOMPARE(entries, (QStringList{"32779 查看详细记录(&T)", "32781 以此新建记录(&N)",
+                                   "32771 删除记录(&D)", "32783 作废/还原(&R)",
+                                   "32784 打印选中记录(&P)", "exportPdf 导出PDF文件(&F)..."}));
 }
 
 void ReceiptFormTest::newFromRecordCopiesTheRowAsANewReceipt()

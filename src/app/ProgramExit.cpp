@@ -1,17 +1,13 @@
 #include "ProgramExit.h"
 
-#include <QCoreApplication>
+#include "data/Replaceable.h"
 
-#include <utility>
+#include <QCoreApplication>
 
 namespace
 {
 
-ProgramExit::Hook &hook()
-{
-    static ProgramExit::Hook current;
-    return current;
-}
+using EndOfRun = Replaceable<struct EndOfRunTag, void(int)>;
 
 } // namespace
 
@@ -20,13 +16,13 @@ namespace ProgramExit
 
 Hook setHook(Hook replacement)
 {
-    return std::exchange(hook(), std::move(replacement));
+    return EndOfRun::replace(std::move(replacement));
 }
 
 void endRun(int status)
 {
-    if (hook())
-        hook()(status);
+    if (EndOfRun::current())
+        EndOfRun::current()(status);
     else
         QCoreApplication::exit(status);
 }

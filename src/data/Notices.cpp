@@ -1,15 +1,11 @@
 #include "Notices.h"
 
-#include <utility>
+#include "Replaceable.h"
 
 namespace
 {
 
-Notices::Handler &currentHandler()
-{
-    static Notices::Handler handler;
-    return handler;
-}
+using CurrentHandler = Replaceable<struct NoticesTag, void(const Notice &)>;
 
 } // namespace
 
@@ -18,13 +14,13 @@ namespace Notices
 
 Handler setHandler(Handler handler)
 {
-    return std::exchange(currentHandler(), std::move(handler));
+    return CurrentHandler::replace(std::move(handler));
 }
 
 void show(const Notice &notice)
 {
-    if (currentHandler())
-        currentHandler()(notice);
+    if (CurrentHandler::current())
+        CurrentHandler::current()(notice);
 }
 
 } // namespace Notices

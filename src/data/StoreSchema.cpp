@@ -1,5 +1,7 @@
 #include "StoreSchema.h"
 
+#include "StoreFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -61,25 +63,9 @@ bool createInTransaction(QSqlDatabase &db)
     return false;
 }
 
-// A connection of its own to one file, closed and removed when the work is done.
-template <typename Work> bool withDatabase(const QString &path, const QString &options, Work work)
-{
-    const QString connection = QStringLiteral("ZVPrintData-create");
-    bool done = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(path);
-        db.setConnectOptions(options);
-        done = db.open() && work(db);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connection);
-    return done;
-}
-
 bool buildStore(const QString &path)
 {
-    return withDatabase(path, QString(), createInTransaction);
+    return StoreFile::withConnection(path, QString(), createInTransaction);
 }
 
 // An empty file, or a database without tables: what an interrupted first start leaves.
@@ -87,11 +73,12 @@ bool isUnbuiltStore(const QString &path)
 {
     if (QFileInfo(path).size() == 0)
         return true;
-    return withDatabase(path, QStringLiteral("QSQLITE_OPEN_READONLY"), [](QSqlDatabase &db) {
-        QSqlQuery query(db);
-        return query.exec(QStringLiteral("select count(*) from sqlite_master")) && query.next() &&
-               query.value(0).toInt() == 0;
-    });
+    return StoreFile::withConnection(
+        path, QStringLiteral("QSQLITE_OPEN_READONLY"), [](QSqlDatabase &db) {
+            QSqlQuery query(db);
+            return query.exec(QStringLiteral("select count(*) from sqlite_master")) &&
+                   query.next() && query.value(0).toInt() == 0;
+        });
 }
 
 } // namespace
@@ -166,7 +153,7 @@ bool addMissingIndexes(const QString &path)
 {
     if (!QFileInfo(path).isFile())
         return false;
-    return withDatabase(path, QString(), createIndexes);
+    return StoreFile::withConnection(path, QString(), createIndexes);
 }
 
 CreateResult createStoreIfMissing(const QString &path)

@@ -1,5 +1,6 @@
 #include "SheetFiles.h"
 
+#include "data/Replaceable.h"
 #include "ui/MessageBoxes.h"
 
 #include <QDesktopServices>
@@ -10,16 +11,12 @@
 namespace
 {
 
-SheetFiles::Opener &opener()
-{
-    static SheetFiles::Opener current;
-    return current;
-}
+using SheetOpener = Replaceable<struct SheetOpenerTag, bool(const QUrl &)>;
 
 bool openFile(const QUrl &file)
 {
-    if (opener())
-        return opener()(file);
+    if (SheetOpener::current())
+        return SheetOpener::current()(file);
     return QDesktopServices::openUrl(file);
 }
 
@@ -30,9 +27,7 @@ namespace SheetFiles
 
 Opener setOpener(Opener replacement)
 {
-    Opener previous = std::move(opener());
-    opener() = std::move(replacement);
-    return previous;
+    return SheetOpener::replace(std::move(replacement));
 }
 
 QString newPath(const QString &folder, const QString &name, const QDateTime &when)

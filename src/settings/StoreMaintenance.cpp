@@ -1,5 +1,6 @@
 #include "StoreMaintenance.h"
 
+#include "data/StoreFile.h"
 #include "data/StoreSchema.h"
 
 #include <QDateTime>
@@ -14,23 +15,13 @@
 namespace
 {
 
-// A connection of its own to one file for one piece of work.
+// A query on a connection of its own to one file.
 template <typename Work> bool withFile(const QString &path, const QString &options, Work work)
 {
-    const QString connection = QStringLiteral("ZVPrintData-maintenance");
-    bool done = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(path);
-        db.setConnectOptions(options);
-        if (db.open()) {
-            QSqlQuery query(db);
-            done = work(query);
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connection);
-    return done;
+    return StoreFile::withConnection(path, options, [&work](QSqlDatabase &db) {
+        QSqlQuery query(db);
+        return work(query);
+    });
 }
 
 bool isLedger(const QString &path)

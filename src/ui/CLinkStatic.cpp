@@ -1,6 +1,7 @@
 #include "CLinkStatic.h"
 
 #include "MessageBoxes.h"
+#include "data/Replaceable.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -9,11 +10,7 @@
 namespace
 {
 
-CLinkStatic::Opener &opener()
-{
-    static CLinkStatic::Opener current;
-    return current;
-}
+using LinkOpener = Replaceable<struct LinkOpenerTag, bool(const QUrl &)>;
 
 // What the system says when no program opens the address.
 constexpr int NoAssociation = 31;
@@ -26,7 +23,7 @@ const QColor CLinkStatic::HoverColour(255, 0, 0);
 
 CLinkStatic::Opener CLinkStatic::setOpener(Opener replacement)
 {
-    return std::exchange(opener(), std::move(replacement));
+    return LinkOpener::replace(std::move(replacement));
 }
 
 CLinkStatic::CLinkStatic(const QString &text, QWidget *parent) : QLabel(text, parent)
@@ -94,7 +91,8 @@ void CLinkStatic::open()
 {
     m_over = false;
     const QUrl url = QUrl::fromUserInput(m_address);
-    const bool opened = opener() ? opener()(url) : QDesktopServices::openUrl(url);
+    const bool opened =
+        LinkOpener::current() ? LinkOpener::current()(url) : QDesktopServices::openUrl(url);
     if (opened) {
         setVisited(true);
         return;

@@ -1,30 +1,16 @@
 #include "Choosers.h"
 
+#include "data/Replaceable.h"
+
 #include <QFileDialog>
 #include <QFontDialog>
-
-#include <utility>
 
 namespace
 {
 
-Choosers::FontHook &fontHook()
-{
-    static Choosers::FontHook hook;
-    return hook;
-}
-
-Choosers::FileHook &fileHook()
-{
-    static Choosers::FileHook hook;
-    return hook;
-}
-
-Choosers::SaveHook &saveHook()
-{
-    static Choosers::SaveHook hook;
-    return hook;
-}
+using FontAnswer = Replaceable<struct FontTag, std::optional<QFont>(const QFont &)>;
+using OpenAnswer = Replaceable<struct OpenTag, QString(const QString &, const QString &)>;
+using SaveAnswer = Replaceable<struct SaveTag, QString(const QString &, const QString &)>;
 
 } // namespace
 
@@ -33,23 +19,23 @@ namespace Choosers
 
 FontHook setFontHook(FontHook hook)
 {
-    return std::exchange(fontHook(), std::move(hook));
+    return FontAnswer::replace(std::move(hook));
 }
 
 FileHook setFileHook(FileHook hook)
 {
-    return std::exchange(fileHook(), std::move(hook));
+    return OpenAnswer::replace(std::move(hook));
 }
 
 SaveHook setSaveHook(SaveHook hook)
 {
-    return std::exchange(saveHook(), std::move(hook));
+    return SaveAnswer::replace(std::move(hook));
 }
 
 std::optional<QFont> chooseFont(QWidget *parent, const QFont &initial)
 {
-    if (fontHook())
-        return fontHook()(initial);
+    if (FontAnswer::current())
+        return FontAnswer::current()(initial);
     bool chosen = false;
     const QFont font = QFontDialog::getFont(&chosen, initial, parent);
     return chosen ? std::optional<QFont>(font) : std::nullopt;
@@ -57,23 +43,23 @@ std::optional<QFont> chooseFont(QWidget *parent, const QFont &initial)
 
 QString chooseOpenFile(QWidget *parent, const QString &title, const QString &filter)
 {
-    if (fileHook())
-        return fileHook()(title, filter);
+    if (OpenAnswer::current())
+        return OpenAnswer::current()(title, filter);
     return QFileDialog::getOpenFileName(parent, title, QString(), filter);
 }
 
 QString chooseSaveFile(QWidget *parent, const QString &title, const QString &suggestedPath,
                        const QString &filter)
 {
-    if (saveHook())
-        return saveHook()(title, suggestedPath);
+    if (SaveAnswer::current())
+        return SaveAnswer::current()(title, suggestedPath);
     return QFileDialog::getSaveFileName(parent, title, suggestedPath, filter);
 }
 
 QString chooseSaveFileIn(QFileDialog &chooser, const QString &title, const QString &suggested)
 {
-    if (saveHook())
-        return saveHook()(title, suggested);
+    if (SaveAnswer::current())
+        return SaveAnswer::current()(title, suggested);
     if (chooser.exec() != QDialog::Accepted)
         return QString();
     return chooser.selectedFiles().value(0);

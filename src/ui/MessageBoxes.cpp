@@ -1,20 +1,16 @@
 #include "MessageBoxes.h"
 
 #include "data/Notices.h"
+#include "data/Replaceable.h"
 
 #include <QApplication>
 #include <QWidget>
 
-#include <utility>
-
 namespace
 {
 
-MessageBoxes::Hook &currentHook()
-{
-    static MessageBoxes::Hook hook;
-    return hook;
-}
+using Answers =
+    Replaceable<struct MessageBoxesTag, QMessageBox::StandardButton(const MessageBoxes::Request &)>;
 
 QMessageBox::Icon iconOf(Notice::Icon icon)
 {
@@ -38,7 +34,7 @@ namespace MessageBoxes
 
 Hook setHook(Hook hook)
 {
-    return std::exchange(currentHook(), std::move(hook));
+    return Answers::replace(std::move(hook));
 }
 
 QMessageBox::StandardButton ask(QWidget *parent, const Request &request)
@@ -46,8 +42,8 @@ QMessageBox::StandardButton ask(QWidget *parent, const Request &request)
     Request shown = request;
     if (shown.caption.isEmpty())
         shown.caption = QApplication::applicationName();
-    if (currentHook())
-        return currentHook()(shown);
+    if (Answers::current())
+        return Answers::current()(shown);
     QMessageBox box(shown.icon, shown.caption, shown.text, shown.buttons, parent);
     return QMessageBox::StandardButton(box.exec());
 }

@@ -73,6 +73,7 @@ private slots:
     void progressTextCyclesUntilTheCheckEnds();
     void updateCheckAnswers_data();
     void updateCheckAnswers();
+    void programMayEndWhileACheckWaits();
     void linkOpensItsAddressAndIsVisited();
     void linkUnderlineFollowsItsMode();
     void linkThatCannotOpenSaysSo();
@@ -244,6 +245,22 @@ void AboutTest::updateCheckAnswers()
         QVERIFY(UpdateCheck::done);
         QTRY_VERIFY_WITH_TIMEOUT(!box.findChild<QLabel *>("1044")->isVisible(), 2000);
     }
+}
+
+void AboutTest::programMayEndWhileACheckWaits()
+{
+    // A server that takes the connection and never answers.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+    UpdateCheck::start(
+        {QUrl(QStringLiteral("http://127.0.0.1:%1/ZV_update/version.txt").arg(silent.serverPort())),
+         QStringLiteral("updater")});
+    QTRY_VERIFY(silent.hasPendingConnections());
+    const QList<UpdateCheck *> running = qApp->findChildren<UpdateCheck *>();
+    QCOMPARE(running.size(), 1);
+    delete running[0]; // as when the application object goes
+    QVERIFY(m_boxes->requests().isEmpty());
+    QVERIFY(m_exits.isEmpty());
 }
 
 void AboutTest::linkOpensItsAddressAndIsVisited()

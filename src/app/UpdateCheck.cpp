@@ -91,6 +91,13 @@ UpdateCheck::UpdateCheck(const Settings &settings)
     m_worker->start();
 }
 
+// A program that ends while a check waits for the server stops the worker first.
+UpdateCheck::~UpdateCheck()
+{
+    m_worker->quit();
+    m_worker->wait();
+}
+
 void UpdateCheck::start(const Settings &settings)
 {
     new UpdateCheck(settings);
@@ -98,8 +105,6 @@ void UpdateCheck::start(const Settings &settings)
 
 void UpdateCheck::report(int version, bool reached)
 {
-    m_worker->quit();
-    m_worker->wait();
     emit versionRead(version, reached);
     if (!reached) {
         done = true;

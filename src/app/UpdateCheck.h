@@ -32,8 +32,10 @@ public:
     // The leading whole number of the first line; 0 when there is none.
     static int versionOf(const QByteArray &file);
 
-    // Starts a check that lives until it has reported, whatever window started it.
+    // Starts a check that lives until it has reported, whatever window started it, or until
+    // the program ends.
     static void start(const Settings &settings);
+    ~UpdateCheck() override;
 
 signals:
     void versionRead(int version, bool reached);

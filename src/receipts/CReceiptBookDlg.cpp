@@ -749,11 +749,8 @@ void CReceiptBookDlg::UnlockReceiptForm()
 
 void CReceiptBookDlg::setFormEnabled(bool enabled)
 {
-    for (QWidget *control : {static_cast<QWidget *>(m_payer), static_cast<QWidget *>(m_date),
-                             static_cast<QWidget *>(m_saveButton), static_cast<QWidget *>(m_items),
-                             static_cast<QWidget *>(m_amount), static_cast<QWidget *>(m_payModule),
-                             static_cast<QWidget *>(m_remark), static_cast<QWidget *>(m_company),
-                             static_cast<QWidget *>(m_payee)})
+    for (QWidget *control : QList<QWidget *>{m_payer, m_date, m_saveButton, m_items, m_amount,
+                                             m_payModule, m_remark, m_company, m_payee})
         control->setEnabled(enabled);
 }
 

@@ -68,9 +68,8 @@ CStatDlg::CStatDlg(QWidget *parent)
     auto *bar = new QHBoxLayout(m_controls);
     bar->setContentsMargins(0, 0, 0, 0);
     bar->addWidget(new QLabel(QStringLiteral("统计月份："), m_controls));
-    for (QWidget *control : {static_cast<QWidget *>(m_month), static_cast<QWidget *>(m_allRecords),
-                             static_cast<QWidget *>(byItem), static_cast<QWidget *>(byCustomer),
-                             static_cast<QWidget *>(exportButton), static_cast<QWidget *>(hint)})
+    for (QWidget *control :
+         QList<QWidget *>{m_month, m_allRecords, byItem, byCustomer, exportButton, hint})
         bar->addWidget(control);
     bar->addStretch();
 

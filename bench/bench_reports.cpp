@@ -6,6 +6,7 @@
 
 #include "data/DataSource.h"
 #include "receipts/Ledger.h"
+#include "reports/CQueryDlg.h"
 #include "reports/MonthlyStatistics.h"
 #include "reports/ReceiptQuery.h"
 #include "reports/SheetExport.h"
@@ -92,6 +93,16 @@ void measureQuery(const QString &folder, int runs)
     }
 }
 
+// Opening the query window fills its boxes, the receipt numbers among them: one entry per
+// receipt.
+void measureQueryWindow()
+{
+    SortListModel rows;
+    Ledger ledger(&rows);
+    const double opening = millisecondsOf([&] { CQueryDlg window(ledger); });
+    std::printf("  query window opening %8.1f ms\n", opening);
+}
+
 // The same cells as the ledger export, written straight with libxlsxwriter.
 void bareSheet(const QString &path, const SortListModel &list)
 {
@@ -151,6 +162,7 @@ int main(int argc, char *argv[])
         std::printf("\n%d receipts\n", receipts);
         measureStatistics(store.path(), runs);
         measureQuery(store.path(), runs);
+        measureQueryWindow();
         if (receipts <= 100000)
             measureExport(store.path());
     }

@@ -86,8 +86,8 @@ void draw(QPainter &painter, int dotsPerInch, const QRect &page)
     painter.setFont(text);
     painter.setPen(Qt::black);
     // Above the receipt's first value boxes, where the title stands on the form.
-    const QRectF lines(page.left() + 15 * perMm, page.top() + 8 * perMm,
-                       page.width() - 30 * perMm, 14 * perMm);
+    const QRectF lines(page.left() + 15 * perMm, page.top() + 8 * perMm, page.width() - 30 * perMm,
+                       14 * perMm);
     painter.drawText(lines, Qt::AlignLeft | Qt::AlignTop,
                      Title + QLatin1String("  ") + settingsLine() + QLatin1Char('\n') + Direction);
     painter.restore();

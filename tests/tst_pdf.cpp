@@ -58,6 +58,16 @@ QString pdfTitle(const QString &pdfPath)
     return QString();
 }
 
+// Right-click on the ledger and "导出PDF文件(&F)...", the record menu's last entry.
+void exportRowsThroughTheRecordMenu(CReceiptBookDlg *main)
+{
+    QTimer::singleShot(0, [] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
+            QTest::keyClick(menu, 'f');
+    });
+    main->OnLedgerRightClick(main->findChild<CSortListCtrl *>("1000")->mapToGlobal(QPoint(10, 10)));
+}
+
 } // namespace
 
 class PdfTest : public QObject
@@ -137,7 +147,7 @@ void PdfTest::selectedRowsMakeOnePdfInListOrder()
     // Sorted by payer in GBK order: Anna (voided), 王五, 张三.
     list->listModel()->sortByColumn(Ledger::Payer);
     list->selectAll();
-    main->ExportSelectedToPdf();
+    exportRowsThroughTheRecordMenu(main);
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QCOMPARE(m_suggested,
              QStringList{"导出PDF文件|" + QDir(documents).filePath("收据0000008-0000007.pdf")});
@@ -233,13 +243,13 @@ void PdfTest::unwritableTargetLeavesNothing()
     CReceiptBookDlg *main = openMainWindow();
     m_answer = file("no such folder/out.pdf");
     main->findChild<CSortListCtrl *>("1000")->selectOnly(0);
-    main->ExportSelectedToPdf();
+    exportRowsThroughTheRecordMenu(main);
     QCOMPARE(m_boxes->texts(), QStringList{"无法写入PDF文件：\n" + m_answer});
     QVERIFY(QDir(m_out->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 
     // Cancelled: nothing is written and nothing said.
     m_answer.clear();
-    main->ExportSelectedToPdf();
+    exportRowsThroughTheRecordMenu(main);
     QCOMPARE(m_boxes->requests().size(), 1);
 }
 

@@ -286,7 +286,7 @@ void QueryTest::badAmountLeavesTheLedgerAsItWas()
     lowest->setFocus();
     QTest::keyClicks(lowest, "12-");
     QCOMPARE(lowest->text(), "12-");
-    query.OnOK();
+    QTest::keyClick(lowest, Qt::Key_Return);
     QCOMPARE(m_boxes->requests().size(), 1);
     QCOMPARE(m_boxes->requests()[0].caption, "注意");
     QCOMPARE(ledger->listModel()->rowCount(), 4);

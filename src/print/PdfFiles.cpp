@@ -4,7 +4,6 @@
 #include "ui/MessageBoxes.h"
 
 #include <QDir>
-#include <QStandardPaths>
 
 namespace PdfFiles
 {
@@ -12,10 +11,10 @@ namespace PdfFiles
 void chooseAndWrite(QWidget *parent, const QString &suggestedName,
                     const std::function<bool(const QString &path)> &write)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString path = Choosers::chooseSaveFile(parent, QStringLiteral("导出PDF文件"),
-                                                  QDir(folder).filePath(suggestedName),
-                                                  QStringLiteral("PDF文件 (*.pdf)"));
+    const QString path =
+        Choosers::chooseSaveFile(parent, QStringLiteral("导出PDF文件"),
+                                 QDir(Choosers::documentsFolder()).filePath(suggestedName),
+                                 QStringLiteral("PDF文件 (*.pdf)"));
     if (!path.isEmpty() && !write(path))
         MessageBoxes::warn(
             parent, QStringLiteral("无法写入PDF文件：\n%1").arg(QDir::toNativeSeparators(path)));

@@ -1,12 +1,12 @@
 #include "SheetFiles.h"
 
 #include "data/Replaceable.h"
+#include "ui/Choosers.h"
 #include "ui/MessageBoxes.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 
 namespace
 {
@@ -43,10 +43,8 @@ QString newPath(const QString &folder, const QString &name, const QDateTime &whe
 void saveAndOpen(QWidget *parent, const QString &name,
                  const std::function<bool(const QString &path)> &write)
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QDir().mkpath(folder);
-    const QString path =
-        QDir::toNativeSeparators(newPath(folder, name, QDateTime::currentDateTime()));
+    const QString path = QDir::toNativeSeparators(
+        newPath(Choosers::documentsFolder(), name, QDateTime::currentDateTime()));
     if (!write(path)) {
         QFile::remove(path);
         MessageBoxes::warn(parent, QStringLiteral("无法写入表格文件：\n%1").arg(path));

@@ -2,8 +2,10 @@
 
 #include "data/Replaceable.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QStandardPaths>
 
 namespace
 {
@@ -63,6 +65,13 @@ QString chooseSaveFileIn(QFileDialog &chooser, const QString &title, const QStri
     if (chooser.exec() != QDialog::Accepted)
         return QString();
     return chooser.selectedFiles().value(0);
+}
+
+QString documentsFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QDir().mkpath(folder);
+    return folder;
 }
 
 } // namespace Choosers

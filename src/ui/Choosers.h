@@ -25,6 +25,9 @@ SaveHook setSaveHook(SaveHook hook);
 std::optional<QFont> chooseFont(QWidget *parent, const QFont &initial);
 // The chosen file, or the empty text when the chooser was cancelled.
 QString chooseOpenFile(QWidget *parent, const QString &title, const QString &filter);
+// The user's documents folder, where the program suggests saving files; made when missing, so
+// that a chooser opens on it.
+QString documentsFolder();
 // The file chosen in a save chooser the caller has made; the empty text when cancelled.
 QString chooseSaveFileIn(QFileDialog &chooser, const QString &title, const QString &suggested);
 // The file to write, starting from the suggested path; the empty text when cancelled.

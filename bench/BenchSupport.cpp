@@ -5,6 +5,7 @@
 #include "data/StoreSchema.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -82,6 +83,16 @@ qint64 bareRead(const QString &folder, const QString &statement, const QVariantL
     }
     QSqlDatabase::removeDatabase("bare");
     return characters;
+}
+
+double sqliteProgram(const QString &folder, const QString &statement)
+{
+    return millisecondsOf([&] {
+        QProcess sqlite;
+        sqlite.start(QStringLiteral("sqlite3"), {DataSource::databasePath(folder), statement});
+        sqlite.waitForFinished(-1);
+        sqlite.readAllStandardOutput();
+    });
 }
 
 QList<int> receiptCounts(int argc, char *argv[])

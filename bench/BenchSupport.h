@@ -25,6 +25,9 @@ qint64 bareRead(const QString &folder,
                 const QString &statement = QStringLiteral("select * from NewReceipt"),
                 const QVariantList &values = {});
 
+// The time the sqlite3 program takes to run the statement on the folder's store, start to end.
+double sqliteProgram(const QString &folder, const QString &statement);
+
 // The store sizes named on the command line, 100,000 and 1,000,000 receipts when none is.
 QList<int> receiptCounts(int argc, char *argv[]);
 

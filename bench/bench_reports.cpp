@@ -6,11 +6,11 @@
 
 #include "data/DataSource.h"
 #include "receipts/Ledger.h"
+#include "receipts/LedgerRows.h"
 #include "reports/CQueryDlg.h"
 #include "reports/MonthlyStatistics.h"
 #include "reports/ReceiptQuery.h"
 #include "reports/SheetExport.h"
-#include "reports/SortListModel.h"
 
 #include <QApplication>
 #include <QFile>
@@ -35,16 +35,6 @@ QString statisticsStatement(Grouping grouping, bool oneMonth)
         statement += QStringLiteral(" where Ndate >= '2016-05-01 00:00:00'"
                                     " and Ndate < '2016-06-01 00:00:00'");
     return statement + QStringLiteral(" group by ") + column;
-}
-
-double sqliteProgram(const QString &folder, const QString &statement)
-{
-    return millisecondsOf([&] {
-        QProcess sqlite;
-        sqlite.start(QStringLiteral("sqlite3"), {DataSource::databasePath(folder), statement});
-        sqlite.waitForFinished(-1);
-        sqlite.readAllStandardOutput();
-    });
 }
 
 void measureStatistics(const QString &folder, int runs)
@@ -77,17 +67,17 @@ void measureQuery(const QString &folder, int runs)
         ReceiptQuery query;
     } cases[] = {{"initial filters", ReceiptQuery()}, {"one payer", onePayer}};
     for (const auto &c : cases) {
-        const BoundStatement statement = *c.query.statement();
-        SortListModel rows;
+        const BoundStatement condition = *c.query.condition();
+        const BoundStatement statement{QStringLiteral("select * from NewReceipt") +
+                                           whereClause(condition.statement),
+                                       condition.values};
+        LedgerRows rows;
         rows.setColumns(QStringList(Ledger::ColumnCount, "c"), {});
         Ledger ledger(&rows);
         bareRead(folder, statement.statement, statement.values);
         const double bare =
             fastestOf(runs, [&] { bareRead(folder, statement.statement, statement.values); });
-        const double query = fastestOf(runs, [&] {
-            rows.clear();
-            ledger.fillFrom(statement);
-        });
+        const double query = fastestOf(runs, [&] { ledger.fillFrom(condition); });
         std::printf("  query, %-16s %8.1f ms, bare read %8.1f ms (%.2f x), %d rows\n", c.name,
                     query, bare, query / bare, rows.rowCount());
     }
@@ -97,14 +87,14 @@ void measureQuery(const QString &folder, int runs)
 // receipt.
 void measureQueryWindow()
 {
-    SortListModel rows;
+    LedgerRows rows;
     Ledger ledger(&rows);
     const double opening = millisecondsOf([&] { CQueryDlg window(ledger); });
     std::printf("  query window opening %8.1f ms\n", opening);
 }
 
 // The same cells as the ledger export, written straight with libxlsxwriter.
-void bareSheet(const QString &path, const SortListModel &list)
+void bareSheet(const QString &path, const SortableRows &list)
 {
     lxw_workbook_options options = {};
     options.constant_memory = LXW_TRUE;
@@ -132,7 +122,7 @@ void bareSheet(const QString &path, const SortListModel &list)
 
 void measureExport(const QString &folder)
 {
-    SortListModel rows;
+    LedgerRows rows;
     QStringList headings;
     for (const Ledger::ColumnSpec &spec : Ledger::columns())
         headings << spec.heading;

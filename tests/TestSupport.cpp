@@ -4,7 +4,7 @@
 #include "data/DataSource.h"
 #include "data/StoreSchema.h"
 #include "print/CMainFrame.h"
-#include "reports/SortListModel.h"
+#include "reports/SortableRows.h"
 #include "users/Passwords.h"
 
 #include <QApplication>
@@ -138,7 +138,7 @@ NextModalWindow::~NextModalWindow()
     delete m_timer;
 }
 
-QStringList columnTexts(const SortListModel &rows, int column)
+QStringList columnTexts(const SortableRows &rows, int column)
 {
     QStringList texts;
     for (int row = 0; row < rows.rowCount(); ++row)

@@ -71,10 +71,10 @@ class CMainFrame;
 // The print preview window that is shown, if any.
 CMainFrame *shownPreview();
 
-class SortListModel;
+class SortableRows;
 
 // The texts of one column of a list, top to bottom.
-QStringList columnTexts(const SortListModel &rows, int column);
+QStringList columnTexts(const SortableRows &rows, int column);
 
 // Clicks button 6 of the main window and picks an entry of its menu by its underlined letter.
 void chooseFromSaveMenu(QWidget *mainWindow, char letter);

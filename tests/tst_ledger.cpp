@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
 #include "receipts/Ledger.h"
-#include "reports/SortListModel.h"
+#include "receipts/LedgerRows.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -59,12 +59,10 @@ void LedgerTest::rangesSelectTheirReceipts()
     for (const char *date : {"2016-02-29 12:00:00", "2016-03-01 23:59:59", "2016-03-02 00:00:00",
                              "2016-03-31 23:59:59", "2016-04-01 00:00:00", "2015-03-31 10:00:00"})
         addReceipt(folder, date);
-    SortListModel rows;
+    LedgerRows rows;
     Ledger ledger(&rows, Today);
     QVERIFY(ledger.FillLedger(range));
     QCOMPARE(columnTexts(rows, Ledger::Date), dates);
-    for (int row = 0; row < rows.rowCount(); ++row)
-        QCOMPARE(rows.itemValue(row), row);
 }
 
 void LedgerTest::latestTwentyAreShownOldestFirst()
@@ -72,7 +70,7 @@ void LedgerTest::latestTwentyAreShownOldestFirst()
     ProgramFolderFixture folder;
     for (int i = 0; i < 25; ++i)
         addReceipt(folder, "2016-03-01 10:00:00", i);
-    SortListModel rows;
+    LedgerRows rows;
     Ledger ledger(&rows, Today);
     QVERIFY(ledger.FillLedger(Ledger::Latest20));
     QStringList ids;
@@ -93,7 +91,7 @@ void LedgerTest::rowsCarryTheStoredTextsAndStatus()
                 " 'O''Brien', '房租', '现金', 1234.5, '公司', '李四', '100%', '')");
     addReceipt(folder, "2016-03-06 00:00:00", 2, "0");
     addReceipt(folder, "2016-03-07 00:00:00", 3, "x");
-    SortListModel rows;
+    LedgerRows rows;
     Ledger ledger(&rows, Today);
     QVERIFY(ledger.FillLedger(Ledger::AllReceipts));
     QCOMPARE(rows.rowCount(), 3);
@@ -114,14 +112,14 @@ void LedgerTest::summaryCountsVoidedButLeavesTheirAmountOut()
     ProgramFolderFixture folder;
     addReceipt(folder, "2016-03-01 00:00:00", 100);
     addReceipt(folder, "2016-03-02 00:00:00", 50, "0");
-    SortListModel rows;
+    LedgerRows rows;
     Ledger ledger(&rows, Today);
     QSignalSpy summaries(&ledger, &Ledger::summaryChanged);
     QVERIFY(ledger.FillLedger(Ledger::AllReceipts));
     const QString expected = " 统计:  汇总单据: 02张    汇总金额: 100.00元";
     QCOMPARE(ledger.summaryText(), expected);
     QCOMPARE(summaries.size(), 1);
-    rows.setText(1, Ledger::Status, "正常");
+    QVERIFY(ledger.toggleVoid(1));
     ledger.UpdateLedgerSummary();
     QCOMPARE(ledger.summaryText(), " 统计:  汇总单据: 02张    汇总金额: 150.00元");
 }
@@ -129,7 +127,7 @@ void LedgerTest::summaryCountsVoidedButLeavesTheirAmountOut()
 void LedgerTest::summaryOfAnEmptyAndOfALargeLedger()
 {
     ProgramFolderFixture folder;
-    SortListModel rows;
+    LedgerRows rows;
     Ledger ledger(&rows, Today);
     QCOMPARE(ledger.summaryText(), "汇总统计：");
     QVERIFY(ledger.FillLedger(Ledger::AllReceipts));
@@ -144,7 +142,7 @@ void LedgerTest::unreadableStoreKeepsTheRows()
 {
     ProgramFolderFixture folder;
     addReceipt(folder, "2016-03-01 00:00:00", 5);
-    SortListModel rows;
+    LedgerRows rows;
     Ledger ledger(&rows, Today);
     QVERIFY(ledger.FillLedger(Ledger::AllReceipts));
     QVERIFY(QFile::remove(folder.storePath()));

@@ -3,6 +3,7 @@
 #include "app/SharedValues.h"
 #include "receipts/CReceiptBookDlg.h"
 #include "receipts/Ledger.h"
+#include "receipts/LedgerRows.h"
 #include "reports/CQueryDlg.h"
 #include "reports/CSortListCtrl.h"
 #include "reports/ReceiptQuery.h"
@@ -42,7 +43,7 @@ void addReceipts(const ProgramFolderFixture &folder)
                          QVariant(), "李四", "", ""});
 }
 
-QStringList shownIds(const SortListModel &rows)
+QStringList shownIds(const SortableRows &rows)
 {
     return columnTexts(rows, Ledger::Id);
 }
@@ -172,9 +173,9 @@ void QueryTest::filtersSelectTheirReceipts()
     QFETCH(QStringList, ids);
     ReceiptQuery query;
     adjust(query);
-    const std::optional<BoundStatement> statement = query.statement();
+    const std::optional<BoundStatement> statement = query.condition();
     QVERIFY(statement);
-    SortListModel rows;
+    LedgerRows rows;
     Ledger ledger(&rows);
     QVERIFY(ledger.fillFrom(*statement));
     QCOMPARE(shownIds(rows), ids);
@@ -194,10 +195,10 @@ void QueryTest::amountThatIsNoNumberIsRefused()
     QFETCH(QString, amount);
     ReceiptQuery lowest;
     lowest.lowestAmount = amount;
-    QVERIFY(!lowest.statement());
+    QVERIFY(!lowest.condition());
     ReceiptQuery highest;
     highest.highestAmount = amount;
-    QVERIFY(!highest.statement());
+    QVERIFY(!highest.condition());
 }
 
 void QueryTest::windowOpensOnItsInitialValues()

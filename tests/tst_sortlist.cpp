@@ -2,6 +2,7 @@
 
 #include "reports/CSortListCtrl.h"
 #include "reports/ListComparison.h"
+#include "reports/SortListModel.h"
 
 #include <QHeaderView>
 #include <QTest>
@@ -11,9 +12,9 @@ namespace
 
 void fill(SortListModel &model, const QStringList &texts)
 {
-    std::vector<SortListModel::Row> rows;
+    std::vector<QStringList> rows;
     for (const QString &text : texts)
-        rows.push_back({{text, QString::number(rows.size())}, qint64(rows.size())});
+        rows.push_back({text, QString::number(rows.size())});
     model.setColumns({"A", "B"}, {Qt::AlignLeft, Qt::AlignLeft});
     model.setRows(std::move(rows));
 }
@@ -30,10 +31,9 @@ private slots:
     void sortsByKind();
     void sameHeadingFlipsTheDirection();
     void kindIsGuessedAgainAtEveryClick();
-    void coloursStayWithTheRowIndex();
+    void backgroundsAlternateByRowIndex();
     void selectionFollowsItsRows();
     void headerClickSortsTheView();
-    void itemValuesStayUnique();
 };
 
 void SortListTest::kindIsGuessedFromTheSecondRow_data()
@@ -112,14 +112,12 @@ void SortListTest::kindIsGuessedAgainAtEveryClick()
     QCOMPARE(columnTexts(model, 0), (QStringList{"100", "10", "9", "A-001"}));
 }
 
-void SortListTest::coloursStayWithTheRowIndex()
+void SortListTest::backgroundsAlternateByRowIndex()
 {
     SortListModel model;
     fill(model, {"b", "a", "c"});
-    model.SetRowTextColour(0, Qt::red);
     model.sortByColumn(0);
     QCOMPARE(model.text(0, 0), "a");
-    QCOMPARE(model.data(model.index(0, 0), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
     QVERIFY(!model.data(model.index(1, 0), Qt::ForegroundRole).isValid());
     QCOMPARE(model.data(model.index(0, 1), Qt::BackgroundRole).value<QColor>(),
              QColor(210, 231, 180));
@@ -129,8 +127,9 @@ void SortListTest::coloursStayWithTheRowIndex()
 
 void SortListTest::selectionFollowsItsRows()
 {
-    CSortListCtrl list;
-    fill(*list.listModel(), {"c", "a", "b"});
+    auto *model = new SortListModel;
+    CSortListCtrl list(model, nullptr);
+    fill(*model, {"c", "a", "b"});
     list.selectOnly(0);
     list.listModel()->sortByColumn(0);
     QCOMPARE(list.selectedRowIndexes(), QList<int>{2});
@@ -139,12 +138,13 @@ void SortListTest::selectionFollowsItsRows()
 
 void SortListTest::headerClickSortsTheView()
 {
-    CSortListCtrl list;
+    auto *model = new SortListModel;
+    CSortListCtrl list(model, nullptr);
     list.setColumns({{"名称", 80}, {"金额", 60, Qt::AlignRight}});
-    std::vector<SortListModel::Row> rows;
+    std::vector<QStringList> rows;
     for (const char *amount : {"10.00", "2.50", "100.00"})
-        rows.push_back({{"x", amount}, qint64(rows.size())});
-    list.listModel()->setRows(std::move(rows));
+        rows.push_back({"x", amount});
+    model->setRows(std::move(rows));
     list.resize(300, 200);
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
@@ -157,17 +157,6 @@ void SortListTest::headerClickSortsTheView()
                  ->data(list.listModel()->index(0, 1), Qt::TextAlignmentRole)
                  .value<Qt::Alignment>(),
              Qt::AlignRight | Qt::AlignVCenter);
-}
-
-void SortListTest::itemValuesStayUnique()
-{
-    SortListModel model;
-    fill(model, {"a", "b"});
-    model.removeRowAt(0);
-    const qint64 value = model.unusedItemValue();
-    QVERIFY(value != model.itemValue(0));
-    model.insertRow(1, {"c"}, value);
-    QVERIFY(model.unusedItemValue() > value);
 }
 
 QTEST_MAIN(SortListTest)

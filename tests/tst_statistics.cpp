@@ -30,7 +30,7 @@ QString at(const QDate &day, const char *time = "08:00:00")
     return day.toString("yyyy-MM-dd ") + QLatin1String(time);
 }
 
-QList<QStringList> rowsOf(const SortListModel &list)
+QList<QStringList> rowsOf(const SortableRows &list)
 {
     QList<QStringList> rows;
     for (int row = 0; row < list.rowCount(); ++row) {
@@ -47,7 +47,7 @@ QString totalsOf(QWidget *window)
     return window->findChild<QLabel *>("1046")->text();
 }
 
-SortListModel &groupsOf(QWidget *window)
+SortableRows &groupsOf(QWidget *window)
 {
     return *window->findChild<CSortListCtrl *>("1047")->listModel();
 }

@@ -91,7 +91,7 @@ QList<QStringList> UsersTest::users() const
 void UsersTest::listShowsEveryUserWithTheirRight()
 {
     openPage();
-    const SortListModel *rows = list()->listModel();
+    const SortableRows *rows = list()->listModel();
     QCOMPARE(rows->rowCount(), 3);
     QStringList texts;
     for (int row = 0; row < 3; ++row)

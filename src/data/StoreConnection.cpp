@@ -6,6 +6,7 @@
 #include <QAtomicInteger>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QUrl>
 
@@ -52,6 +53,11 @@ void reportRejected(const QSqlError &error)
 
 } // namespace
 
+QString whereClause(const QString &condition)
+{
+    return condition.isEmpty() ? QString() : QStringLiteral(" where ") + condition;
+}
+
 StoreConnection::StoreConnection() : m_name(nextConnectionName())
 {
     const DataSource::Entry entry = DataSource::current();
@@ -88,6 +94,11 @@ bool StoreConnection::prepareAndRun(QSqlQuery &query, const QString &statement,
     if (!ok)
         reportRejected(query.lastError());
     return ok;
+}
+
+QVariant StoreConnection::nativeHandle() const
+{
+    return QSqlDatabase::database(m_name, false).driver()->handle();
 }
 
 bool StoreConnection::execute(const QString &statement, const QVariantList &values)
@@ -148,9 +159,8 @@ StoreCursor StoreConnection::query(const QString &statement, const QVariantList 
 
 StoreCursor::StoreCursor(QSqlQuery &&query) : m_query(std::move(query)), m_valid(true) {}
 
-QString StoreCursor::text(int column) const
+QString StoreCursor::textOf(const QVariant &value)
 {
-    const QVariant value = m_query.value(column);
     if (value.typeId() == QMetaType::Double)
         return QString::number(value.toDouble(), 'f', 2);
     return value.toString();

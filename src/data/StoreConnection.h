@@ -16,6 +16,9 @@ struct BoundStatement {
     QVariantList values;
 };
 
+// " where <condition>", or nothing for an empty condition.
+QString whereClause(const QString &condition);
+
 // One connection to the store for one operation: opened by the data source name when made,
 // closed when destroyed. A failed open shows "不能打开数据库"; a statement that the store
 // rejects shows the store's own error text. Every value is bound as a parameter.
@@ -36,6 +39,8 @@ public:
     StoreCursor query(const QString &statement, const QVariantList &values = {});
     // The texts of the first column of every row; nothing when the store could not be read.
     std::optional<QStringList> firstColumn(const QString &statement);
+    // The driver's own handle of the connection (sqlite3* for an SQLite store).
+    QVariant nativeHandle() const;
     // The key the store gave the row of the last insert.
     qint64 lastInsertId() const { return m_lastInsertId; }
 
@@ -63,7 +68,9 @@ public:
 
     bool isValid() const { return m_valid; }
     bool next() { return m_valid && m_query.next(); }
-    QString text(int column) const;
+    QString text(int column) const { return textOf(m_query.value(column)); }
+    static QString textOf(const QVariant &value);
+    qint64 integer(int column) const { return m_query.value(column).toLongLong(); }
     // The value as a number; 0 when it is missing or no number.
     double number(int column) const { return m_query.value(column).toDouble(); }
 

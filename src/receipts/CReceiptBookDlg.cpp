@@ -2,6 +2,7 @@
 
 #include "AmountCapitals.h"
 #include "Ledger.h"
+#include "LedgerRows.h"
 #include "ReceiptStore.h"
 #include "app/CAboutDlg.h"
 #include "app/HelpFile.h"
@@ -292,7 +293,8 @@ void CReceiptBookDlg::createLedger(const DialogUnits &u)
     m_range->addItems(Ledger::rangeNames());
     connect(m_range, &QComboBox::activated, this, &CReceiptBookDlg::OnDisplayRangeChanged);
 
-    m_list = placed(new CSortListCtrl(this), "1000", u.rect(10, 171, 458, 139));
+    auto *rows = new LedgerRows;
+    m_list = placed(new CSortListCtrl(rows, this), "1000", u.rect(10, 171, 458, 139));
     m_list->setRowHeight(LedgerRowHeight);
     QList<CSortListCtrl::Column> columns;
     const QList<int> widths = Ledger::columnWidths(m_list->fontMetrics());
@@ -313,10 +315,9 @@ void CReceiptBookDlg::createLedger(const DialogUnits &u)
     setColour(m_summary, QPalette::WindowText, QColor(255, 255, 0));
     fillBackground(m_summary, QColor(115, 151, 234));
 
-    m_ledger = new Ledger(m_list->listModel(), QDate::currentDate(), this);
+    m_ledger = new Ledger(rows, QDate::currentDate(), this);
     m_summary->setText(m_ledger->summaryText());
     connect(m_ledger, &Ledger::summaryChanged, m_summary, &QLabel::setText);
-    connect(m_list->listModel(), &SortListModel::sorted, m_ledger, &Ledger::RefreshStatusColours);
 }
 
 void CReceiptBookDlg::createSaveMenu()
@@ -510,7 +511,7 @@ bool CReceiptBookDlg::ViewRecord()
         MessageBoxes::warn(this, QStringLiteral("请选择需要查看的项!"));
         return false;
     }
-    const SortListModel *rows = m_list->listModel();
+    const SortableRows *rows = m_list->listModel();
     m_currentRecordId = m_ledger->idOf(row);
     if (shared().isOrdinaryUser())
         LockReceiptForm();
@@ -716,7 +717,7 @@ void CReceiptBookDlg::ExportSelectedToPdf()
     const QList<int> rows = m_list->selectedRowIndexes();
     if (rows.isEmpty())
         return;
-    const SortListModel &list = *m_list->listModel();
+    const SortableRows &list = *m_list->listModel();
     const QString first = list.text(rows.first(), Ledger::Number);
     const QString last = list.text(rows.last(), Ledger::Number);
     writePdf(this, QStringLiteral("收据%1-%2.pdf").arg(first, last),

@@ -1,35 +1,47 @@
 #include "Ledger.h"
 
+#include "LedgerRows.h"
 #include "ReceiptStore.h"
 #include "data/StoreConnection.h"
 #include "data/TextNumber.h"
-#include "reports/SortListModel.h"
 
-#include <QColor>
 #include <QFontMetrics>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 namespace
 {
 
-const QColor VoidedColour(255, 0, 0);
-const QColor NormalColour(0, 0, 0);
-
-QString statusText(const QString &stored)
-{
-    if (stored == ReceiptStatus::NormalValue)
-        return ReceiptStatus::NormalText;
-    if (stored == ReceiptStatus::VoidedValue)
-        return ReceiptStatus::VoidedText;
-    return QString();
-}
-
 QString startOf(const QDate &day)
 {
     return day.toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
+}
+
+QString andWhere(const QString &condition, const QString &more)
+{
+    return condition.isEmpty() ? more : QStringLiteral("(%1) and %2").arg(condition, more);
+}
+
+struct Summary {
+    int receipts = 0;
+    double total = 0;
+};
+
+// The count of the receipts and the sum of the amounts of those not voided.
+std::optional<Summary> readSummary(StoreConnection &store, const BoundStatement &condition)
+{
+    StoreCursor cursor = store.query(
+        QStringLiteral("select count(*), total(money), (select total(money) from NewReceipt"
+                       " where %1) from NewReceipt")
+                .arg(andWhere(condition.statement, QStringLiteral("standby1 = ?"))) +
+            whereClause(condition.statement),
+        condition.values + QVariantList{ReceiptStatus::VoidedValue} + condition.values);
+    if (!cursor.next())
+        return std::nullopt;
+    return Summary{int(cursor.integer(0)), cursor.number(1) - cursor.number(2)};
 }
 
 } // namespace
@@ -92,115 +104,80 @@ QString Ledger::summaryFor(int receipts, double total)
     return QString::asprintf(" 统计:  汇总单据: %.2d张    汇总金额: %.2f元", receipts, total);
 }
 
-Ledger::Ledger(SortListModel *rows, const QDate &today, QObject *parent)
+Ledger::Ledger(LedgerRows *rows, const QDate &today, QObject *parent)
     : QObject(parent), m_rows(rows), m_today(today),
       m_rangeStart(today.addDays(-today.addMonths(-1).daysInMonth()))
 {
 }
 
-BoundStatement Ledger::rangeQuery(int range) const
+BoundStatement Ledger::rangeCondition(int range) const
 {
-    const QString where = QStringLiteral("select * from NewReceipt where Ndate >= ? and Ndate < ?"
-                                         " order by id");
+    const QString dates = QStringLiteral("Ndate >= ? and Ndate < ?");
     const QDate monthStart(m_today.year(), m_today.month(), 1);
     switch (range) {
     case Latest20:
-        return {QStringLiteral("select * from (select * from NewReceipt order by id desc"
-                               " limit 20) order by id asc"),
-                {}};
+        return {QStringLiteral("id in (select id from NewReceipt order by id desc limit 20)"), {}};
     case LastMonth:
-        return {where, {startOf(m_rangeStart), startOf(m_today.addDays(1))}};
+        return {dates, {startOf(m_rangeStart), startOf(m_today.addDays(1))}};
     case CurrentMonth:
-        return {where, {startOf(monthStart), startOf(monthStart.addMonths(1))}};
+        return {dates, {startOf(monthStart), startOf(monthStart.addMonths(1))}};
     case Today:
-        return {where, {startOf(m_today), startOf(m_today.addDays(1))}};
+        return {dates, {startOf(m_today), startOf(m_today.addDays(1))}};
     default:
-        return {QStringLiteral("select * from NewReceipt"), {}};
+        return {};
     }
 }
 
 bool Ledger::FillLedger(int range)
 {
-    return fillFrom(rangeQuery(range));
+    return fillFrom(rangeCondition(range));
 }
 
-bool Ledger::fillFrom(const BoundStatement &query)
+bool Ledger::fillFrom(const BoundStatement &condition)
 {
     StoreConnection store;
-    if (!store.isOpen())
+    // One snapshot of the store for the summary and the rows.
+    if (!store.transaction())
         return false;
-    StoreCursor cursor = store.query(query.statement, query.values);
-    if (!cursor.isValid())
+    const std::optional<Summary> summary = readSummary(store, condition);
+    if (!summary || !m_rows->fill(store, condition, summary->receipts))
         return false;
-    std::vector<SortListModel::Row> rows;
-    double total = 0;
-    while (cursor.next()) {
-        QStringList texts;
-        texts.reserve(ColumnCount);
-        for (int column = Id; column < Status; ++column)
-            texts << cursor.text(column);
-        texts << statusText(cursor.text(Status));
-        if (texts[Status] != ReceiptStatus::VoidedText)
-            total += TextNumber::toDouble(texts[Amount]);
-        rows.push_back({std::move(texts), qint64(rows.size())});
-    }
-    const int count = int(rows.size());
-    m_rows->setRows(std::move(rows));
-    setSummary(count, total);
-    RefreshStatusColours();
+    m_total = summary->total;
+    UpdateLedgerSummary();
     return true;
 }
 
 void Ledger::UpdateLedgerSummary()
 {
-    double total = 0;
-    const int count = m_rows->rowCount();
-    for (int row = 0; row < count; ++row) {
-        if (m_rows->text(row, Status) != ReceiptStatus::VoidedText)
-            total += TextNumber::toDouble(m_rows->text(row, Amount));
-    }
-    setSummary(count, total);
-}
-
-void Ledger::RefreshStatusColours()
-{
-    std::vector<QColor> colours(size_t(m_rows->rowCount()));
-    for (size_t row = 0; row < colours.size(); ++row) {
-        const bool voided = m_rows->text(int(row), Status) == ReceiptStatus::VoidedText;
-        colours[row] = voided ? VoidedColour : NormalColour;
-    }
-    m_rows->SetRowTextColours(colours);
+    m_summary = summaryFor(m_rows->rowCount(), m_total);
+    emit summaryChanged(m_summary);
 }
 
 int Ledger::appendReceipt(qint64 id, const Receipt &receipt)
 {
-    const QStringList texts =
-        QStringList{QString::number(id)} + receipt.texts() + QStringList{ReceiptStatus::NormalText};
-    const int row = m_rows->insertRow(m_rows->rowCount(), texts, m_rows->unusedItemValue());
-    RefreshStatusColours();
+    const int row = m_rows->appendRow(QStringList{QString::number(id)} + receipt.texts() +
+                                      QStringList{ReceiptStatus::NormalText});
+    m_total += countedAmount(row);
     return row;
 }
 
 void Ledger::rewriteRow(int row, const Receipt &receipt)
 {
+    m_total -= countedAmount(row);
     const QStringList texts = receipt.texts();
     for (int column = Date; column <= Remark; ++column)
         m_rows->setText(row, column, texts[column - Number]);
-    RefreshStatusColours();
+    m_total += countedAmount(row);
 }
 
 QString Ledger::idOf(int row) const
 {
-    return m_rows->text(row, Id);
+    return QString::number(m_rows->idAt(row));
 }
 
 int Ledger::rowOfId(const QString &id) const
 {
-    for (int row = 0; row < m_rows->rowCount(); ++row) {
-        if (m_rows->text(row, Id) == id)
-            return row;
-    }
-    return -1;
+    return m_rows->rowOfId(TextNumber::toInt64(id));
 }
 
 QStringList Ledger::deleteRows(const QList<int> &rows)
@@ -211,10 +188,10 @@ QStringList Ledger::deleteRows(const QList<int> &rows)
     for (int row : lastFirst)
         ids << idOf(row);
     const int deleted = ReceiptStore::deleteReceipts(ids);
-    for (int i = 0; i < deleted; ++i)
+    for (int i = 0; i < deleted; ++i) {
+        m_total -= countedAmount(lastFirst[i]);
         m_rows->removeRowAt(lastFirst[i]);
-    if (deleted > 0)
-        RefreshStatusColours();
+    }
     return ids.mid(0, deleted);
 }
 
@@ -224,13 +201,15 @@ bool Ledger::toggleVoid(int row)
     if (!ReceiptStore::setStatus(idOf(row),
                                  voiding ? ReceiptStatus::VoidedValue : ReceiptStatus::NormalValue))
         return false;
+    m_total -= countedAmount(row);
     m_rows->setText(row, Status, voiding ? ReceiptStatus::VoidedText : ReceiptStatus::NormalText);
-    m_rows->SetRowTextColour(row, voiding ? VoidedColour : NormalColour);
+    m_total += countedAmount(row);
     return true;
 }
 
-void Ledger::setSummary(int receipts, double total)
+double Ledger::countedAmount(int row) const
 {
-    m_summary = summaryFor(receipts, total);
-    emit summaryChanged(m_summary);
+    if (m_rows->text(row, Status) == ReceiptStatus::VoidedText)
+        return 0;
+    return TextNumber::toDouble(m_rows->text(row, Amount));
 }

@@ -9,10 +9,11 @@
 #include <QVariantList>
 
 class QFontMetrics;
-class SortListModel;
+class LedgerRows;
 
 // The ledger of the main window: the receipts of the chosen display range, the summary line
-// under them, and the changes saving, deleting and voiding make to its rows in place.
+// under them, and the changes saving, deleting and voiding make to its rows in place. The
+// summary is counted by the store at each fill and kept up to date by the changes.
 class Ledger : public QObject
 {
     Q_OBJECT
@@ -47,18 +48,18 @@ public:
     static QString summaryFor(int receipts, double total);
 
     // The range dates are taken from the day the ledger is made and kept for the whole run.
-    explicit Ledger(SortListModel *rows, const QDate &today = QDate::currentDate(),
+    explicit Ledger(LedgerRows *rows, const QDate &today = QDate::currentDate(),
                     QObject *parent = nullptr);
 
-    BoundStatement rangeQuery(int range) const;
+    // The condition on NewReceipt rows of the range; empty for every receipt.
+    BoundStatement rangeCondition(int range) const;
 
     // Reads the receipts of the range; a store that cannot be read leaves the rows as they are.
     bool FillLedger(int range);
-    // Shows the receipts the query selects (whole NewReceipt rows) in place of the rows shown;
-    // a store that cannot be read leaves the rows as they are.
-    bool fillFrom(const BoundStatement &query);
+    // Shows the receipts that meet the condition in place of the rows shown; a store that
+    // cannot be read leaves the rows as they are.
+    bool fillFrom(const BoundStatement &condition);
     void UpdateLedgerSummary();
-    void RefreshStatusColours();
     QString summaryText() const { return m_summary; }
 
     int appendReceipt(qint64 id, const Receipt &receipt);
@@ -77,10 +78,12 @@ signals:
     void summaryChanged(const QString &text);
 
 private:
-    void setSummary(int receipts, double total);
+    // The amount a row adds to the summary: its amount unless it is voided.
+    double countedAmount(int row) const;
 
-    SortListModel *m_rows;
+    LedgerRows *m_rows;
     QDate m_today;
     QDate m_rangeStart;
+    double m_total = 0;
     QString m_summary = QStringLiteral("汇总统计：");
 };

@@ -41,3 +41,12 @@ QString receiptDateTime(const QDate &date, const QTime &time)
     return QString::asprintf("%d-%.2d-%.2d %.2d:%.2d:%.2d", date.year(), date.month(), date.day(),
                              time.hour(), time.minute(), time.second());
 }
+
+QString ReceiptStatus::shownText(const QString &stored)
+{
+    if (stored == NormalValue)
+        return NormalText;
+    if (stored == VoidedValue)
+        return VoidedText;
+    return QString();
+}

@@ -27,6 +27,8 @@ inline const QString VoidedValue = QStringLiteral("0");
 // Shown in the ledger's status column.
 inline const QString NormalText = QStringLiteral("正常");
 inline const QString VoidedText = QStringLiteral("作废");
+// The status column's text for a stored status; empty for a value the program does not write.
+QString shownText(const QString &stored);
 } // namespace ReceiptStatus
 
 // The receipt number that follows a saved one: the saved number read as an integer, plus one,

@@ -187,13 +187,13 @@ ReceiptQuery CQueryDlg::filters() const
 
 void CQueryDlg::OnOK()
 {
-    const std::optional<BoundStatement> statement = filters().statement();
-    if (!statement) {
+    const std::optional<BoundStatement> condition = filters().condition();
+    if (!condition) {
         MessageBoxes::warn(this,
                            QStringLiteral("总金额只能填写整数（可带负号），例如 100 或 -50。"));
         return;
     }
-    if (!m_ledger.fillFrom(*statement))
+    if (!m_ledger.fillFrom(*condition))
         m_ledger.UpdateLedgerSummary();
 }
 

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 
-CSortListCtrl::CSortListCtrl(QWidget *parent) : QTableView(parent), m_model(new SortListModel(this))
+CSortListCtrl::CSortListCtrl(SortableRows *rows, QWidget *parent)
+    : QTableView(parent), m_model(rows)
 {
+    m_model->setParent(this);
     setModel(m_model);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -20,8 +22,7 @@ CSortListCtrl::CSortListCtrl(QWidget *parent) : QTableView(parent), m_model(new 
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(false);
-    connect(horizontalHeader(), &QHeaderView::sectionClicked, m_model,
-            &SortListModel::sortByColumn);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, m_model, &SortableRows::sortByColumn);
 }
 
 void CSortListCtrl::setColumns(const QList<Column> &columns)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SortListModel.h"
+#include "SortableRows.h"
 
 #include <QTableView>
 
@@ -17,9 +17,10 @@ public:
         Qt::Alignment alignment = Qt::AlignLeft;
     };
 
-    explicit CSortListCtrl(QWidget *parent = nullptr);
+    // The control shows the rows and takes them over.
+    CSortListCtrl(SortableRows *rows, QWidget *parent);
 
-    SortListModel *listModel() const { return m_model; }
+    SortableRows *listModel() const { return m_model; }
     void setColumns(const QList<Column> &columns);
     void setRowHeight(int pixels);
 
@@ -33,5 +34,5 @@ public:
     void selectOnly(int row);
 
 private:
-    SortListModel *m_model;
+    SortableRows *m_model;
 };

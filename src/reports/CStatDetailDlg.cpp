@@ -16,7 +16,7 @@ constexpr int RowHeight = 15;
 } // namespace
 
 CStatDetailDlg::CStatDetailDlg(const BoundStatement &statement, QWidget *parent)
-    : QDialog(parent), m_list(numbered(new CSortListCtrl(this), "1047"))
+    : QDialog(parent), m_list(numbered(new CSortListCtrl(m_rows, this), "1047"))
 {
     setWindowTitle(QStringLiteral("Dialog"));
     m_list->setRowHeight(RowHeight);
@@ -39,7 +39,7 @@ void CStatDetailDlg::fill(const BoundStatement &statement)
     if (!store.isOpen())
         return;
     StoreCursor cursor = store.query(statement.statement, statement.values);
-    std::vector<SortListModel::Row> rows;
+    std::vector<QStringList> rows;
     while (cursor.next()) {
         const QString date = cursor.text(Date);
         const qsizetype space = date.indexOf(QLatin1Char(' '));
@@ -50,7 +50,7 @@ void CStatDetailDlg::fill(const BoundStatement &statement)
                              cursor.text(Items),
                              QString::asprintf("%.2f", cursor.number(Amount)),
                              cursor.text(PayModule)};
-        rows.push_back({std::move(texts), qint64(rows.size())});
+        rows.push_back(std::move(texts));
     }
-    m_list->listModel()->setRows(std::move(rows));
+    m_rows->setRows(std::move(rows));
 }

@@ -2,6 +2,7 @@
 
 #include "data/StoreConnection.h"
 
+#include "reports/SortListModel.h"
 #include <QDialog>
 
 class CSortListCtrl;
@@ -19,5 +20,6 @@ public:
 private:
     void fill(const BoundStatement &statement);
 
+    SortListModel *m_rows = new SortListModel;
     CSortListCtrl *m_list;
 };

@@ -42,7 +42,7 @@ CStatDlg::CStatDlg(QWidget *parent)
     : QDialog(parent), m_controls(new QWidget(this)),
       m_month(numbered(new QDateEdit(QDate::currentDate(), m_controls), "1051")),
       m_allRecords(numbered(new QCheckBox(QStringLiteral("全部记录"), m_controls), "1061")),
-      m_list(numbered(new CSortListCtrl(this), "1047")),
+      m_list(numbered(new CSortListCtrl(m_rows, this), "1047")),
       m_totals(numbered(new QLabel(QStringLiteral("月总结"), this), "1046"))
 {
     setWindowTitle(QStringLiteral("销售详情"));
@@ -101,18 +101,17 @@ std::optional<QDate> CStatDlg::chosenMonth() const
 void CStatDlg::runStatistic(Grouping grouping)
 {
     const MonthlyStatistics statistics(grouping, chosenMonth());
-    m_list->listModel()->setHeaderText(GroupValue, MonthlyStatistics::groupHeading(grouping));
+    m_rows->setHeaderText(GroupValue, MonthlyStatistics::groupHeading(grouping));
     m_grouping = grouping;
-    m_list->listModel()->clear();
+    m_rows->clear();
     const std::optional<MonthlyStatistics::Result> result = statistics.run();
     if (!result)
         return;
-    std::vector<SortListModel::Row> rows;
+    std::vector<QStringList> rows;
     rows.reserve(result->groups.size());
     for (const MonthlyStatistics::Group &group : result->groups)
-        rows.push_back({{QString::number(rows.size() + 1), group.value, group.subtotal, QString()},
-                        qint64(rows.size())});
-    m_list->listModel()->setRows(std::move(rows));
+        rows.push_back({QString::number(rows.size() + 1), group.value, group.subtotal, QString()});
+    m_rows->setRows(std::move(rows));
     m_total = result->total;
     m_periodLabel = statistics.periodLabel();
     m_totals->setText(MonthlyStatistics::totalsLine(m_periodLabel, m_total));
@@ -124,8 +123,7 @@ void CStatDlg::showDetail()
     if (row < 0)
         return;
     const MonthlyStatistics statistics(m_grouping, chosenMonth());
-    CStatDetailDlg detail(statistics.detailStatement(m_list->listModel()->text(row, GroupValue)),
-                          this);
+    CStatDetailDlg detail(statistics.detailStatement(m_rows->text(row, GroupValue)), this);
     detail.exec();
 }
 
@@ -143,11 +141,10 @@ void CStatDlg::openRowMenu(const QPoint &globalPosition)
 
 void CStatDlg::ExportStatisticsToSheet()
 {
-    SheetFiles::saveAndOpen(this, m_periodLabel + QStringLiteral("分类统计"),
-                            [this](const QString &path) {
-                                return SheetExport::writeStatistics(
-                                    path, *m_list->listModel(), Subtotal, m_periodLabel, m_total);
-                            });
+    SheetFiles::saveAndOpen(
+        this, m_periodLabel + QStringLiteral("分类统计"), [this](const QString &path) {
+            return SheetExport::writeStatistics(path, *m_rows, Subtotal, m_periodLabel, m_total);
+        });
 }
 
 void CStatDlg::resizeEvent(QResizeEvent *event)

@@ -2,6 +2,7 @@
 
 #include "MonthlyStatistics.h"
 
+#include "reports/SortListModel.h"
 #include <QDialog>
 
 class CSortListCtrl;
@@ -34,6 +35,7 @@ private:
     QWidget *m_controls;
     QDateEdit *m_month;
     QCheckBox *m_allRecords;
+    SortListModel *m_rows = new SortListModel;
     CSortListCtrl *m_list;
     QLabel *m_totals;
     MonthlyStatistics::Grouping m_grouping = MonthlyStatistics::Grouping::ByItem;

@@ -40,7 +40,7 @@ std::optional<std::optional<double>> amountBound(const QString &text)
 
 } // namespace
 
-std::optional<BoundStatement> ReceiptQuery::statement() const
+std::optional<BoundStatement> ReceiptQuery::condition() const
 {
     const auto lowest = amountBound(lowestAmount);
     const auto highest = amountBound(highestAmount);
@@ -72,8 +72,5 @@ std::optional<BoundStatement> ReceiptQuery::statement() const
         conditions.add(QStringLiteral("standby1 = ?"), ReceiptStatus::VoidedValue);
     else
         conditions.texts << QStringLiteral("standby1 is not null");
-    return BoundStatement{QStringLiteral("select * from NewReceipt where ") +
-                              conditions.texts.join(QStringLiteral(" and ")) +
-                              QStringLiteral(" order by id"),
-                          conditions.values};
+    return BoundStatement{conditions.texts.join(QStringLiteral(" and ")), conditions.values};
 }

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-// The filters of the query window and the statement they select receipts with. Every value is
+// The filters of the query window and the condition they select receipts with. Every value is
 // bound; a text filter matches its whole field exactly unless it is AnyValue.
 struct ReceiptQuery {
     // Matches every receipt whose field holds a value. It begins with a space, so that it sorts
@@ -31,7 +31,7 @@ struct ReceiptQuery {
     QString highestAmount = Unlimited;
     int status = AllStatuses;
 
-    // The statement, or nothing when an amount bound is not a whole number (an optional minus
-    // sign and digits).
-    std::optional<BoundStatement> statement() const;
+    // The condition on NewReceipt rows, or nothing when an amount bound is not a whole number
+    // (an optional minus sign and digits).
+    std::optional<BoundStatement> condition() const;
 };

@@ -1,6 +1,6 @@
 #include "SheetExport.h"
 
-#include "SortListModel.h"
+#include "SortableRows.h"
 
 #include <QFile>
 #include <QList>
@@ -89,7 +89,7 @@ private:
     bool m_closed = false;
 };
 
-void writeList(SheetWriter &sheet, const SortListModel &list, int amountColumn, int headingRow)
+void writeList(SheetWriter &sheet, const SortableRows &list, int amountColumn, int headingRow)
 {
     const int columns = list.columnCount();
     for (int column = 0; column < columns; ++column)
@@ -118,7 +118,7 @@ int textUnits(const QString &text)
     return units;
 }
 
-bool writeLedger(const QString &path, const SortListModel &list, int amountColumn)
+bool writeLedger(const QString &path, const SortableRows &list, int amountColumn)
 {
     SheetWriter sheet(path);
     if (!sheet.isOpen())
@@ -128,7 +128,7 @@ bool writeLedger(const QString &path, const SortListModel &list, int amountColum
     return sheet.close();
 }
 
-bool writeStatistics(const QString &path, const SortListModel &list, int amountColumn,
+bool writeStatistics(const QString &path, const SortableRows &list, int amountColumn,
                      const QString &periodLabel, double total)
 {
     SheetWriter sheet(path);

@@ -24,7 +24,7 @@ enum Column { Number, Text };
 
 CItemsPage::CItemsPage(QWidget *parent)
     : QWidget(parent), m_category(numbered(new CTipComboBox(this), "1045")),
-      m_items(numbered(new CSortListCtrl(this), "1036")),
+      m_items(numbered(new CSortListCtrl(m_rows, this), "1036")),
       m_text(numbered(new SingleParagraphEdit(this), "1046"))
 {
     fillBackground(this, QColor(252, 252, 252));
@@ -66,17 +66,17 @@ void CItemsPage::categoryChanged(int index)
 void CItemsPage::fillList()
 {
     const QStringList items = ItemTables::readItems(m_list).value_or(QStringList());
-    std::vector<SortListModel::Row> rows;
+    std::vector<QStringList> rows;
     for (const QString &item : items) {
         const int index = int(rows.size());
-        rows.push_back({{QString::number(index + 1), item}, index});
+        rows.push_back({QString::number(index + 1), item});
     }
-    m_items->listModel()->setRows(std::move(rows));
+    m_rows->setRows(std::move(rows));
 }
 
 bool CItemsPage::isShown(const QString &text) const
 {
-    const SortListModel *rows = m_items->listModel();
+    const SortListModel *rows = m_rows;
     for (int row = 0; row < rows->rowCount(); ++row) {
         if (rows->text(row, Text) == text)
             return true;
@@ -87,7 +87,7 @@ bool CItemsPage::isShown(const QString &text) const
 void CItemsPage::rowClicked()
 {
     const int row = m_items->firstSelectedRow();
-    m_text->setPlainText(row < 0 ? QString() : m_items->listModel()->text(row, Text));
+    m_text->setPlainText(row < 0 ? QString() : m_rows->text(row, Text));
 }
 
 void CItemsPage::changed()
@@ -98,7 +98,7 @@ void CItemsPage::changed()
 void CItemsPage::selectAfterChange(int row)
 {
     m_items->setFocus();
-    m_items->selectOnly(std::min(row, m_items->listModel()->rowCount() - 1));
+    m_items->selectOnly(std::min(row, m_rows->rowCount() - 1));
 }
 
 void CItemsPage::add()
@@ -112,7 +112,7 @@ void CItemsPage::add()
         fillList();
         changed();
     }
-    selectAfterChange(m_items->listModel()->rowCount() - 1);
+    selectAfterChange(m_rows->rowCount() - 1);
 }
 
 void CItemsPage::modify()
@@ -122,7 +122,7 @@ void CItemsPage::modify()
         MessageBoxes::warn(this, QStringLiteral("请选择需要修改的项!"));
         return;
     }
-    const QString oldText = m_items->listModel()->text(row, Text);
+    const QString oldText = m_rows->text(row, Text);
     const QString newText = m_text->toPlainText();
     if (newText.isEmpty()) {
         MessageBoxes::warn(this, QStringLiteral("名目不能为空!"));
@@ -145,7 +145,7 @@ void CItemsPage::remove()
         MessageBoxes::warn(this, QStringLiteral("请选择需要删除的项!"));
         return;
     }
-    const QString text = m_items->listModel()->text(row, Text);
+    const QString text = m_rows->text(row, Text);
     const bool confirmed =
         MessageBoxes::ask(this, {QStringLiteral("确定要删除<%1>记录吗?").arg(text),
                                  QStringLiteral("确认"), QMessageBox::NoIcon,

@@ -2,6 +2,7 @@
 
 #include "ItemTables.h"
 
+#include "reports/SortListModel.h"
 #include <QWidget>
 
 class CSortListCtrl;
@@ -30,6 +31,7 @@ private:
 
     ItemTables::List m_list = ItemTables::ReceiptItems;
     QComboBox *m_category;
+    SortListModel *m_rows = new SortListModel;
     CSortListCtrl *m_items;
     QPlainTextEdit *m_text;
 };

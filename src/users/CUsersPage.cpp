@@ -22,7 +22,7 @@ const QString RemoveAdministrator = QStringLiteral("取消管理员");
 } // namespace
 
 CUsersPage::CUsersPage(QWidget *parent)
-    : QWidget(parent), m_list(numbered(new CSortListCtrl(this), "1036")),
+    : QWidget(parent), m_list(numbered(new CSortListCtrl(m_rows, this), "1036")),
       m_rightButton(numbered(new CHoverButton(MakeAdministrator, this), "1053"))
 {
     fillBackground(this, QColor(252, 252, 252));
@@ -61,21 +61,21 @@ CUsersPage::CUsersPage(QWidget *parent)
 void CUsersPage::fillList()
 {
     const std::optional<QList<UserStore::User>> users = UserStore::users();
-    std::vector<SortListModel::Row> rows;
+    std::vector<QStringList> rows;
     for (const UserStore::User &user : users.value_or(QList<UserStore::User>())) {
         const int index = int(rows.size());
         const QString right = user.right == UserStore::OrdinaryRight
                                   ? UserStore::OrdinaryRight
                                   : UserStore::AdministratorRight;
-        rows.push_back({{QString::number(index + 1), user.name, right}, index});
+        rows.push_back({QString::number(index + 1), user.name, right});
     }
-    m_list->listModel()->setRows(std::move(rows));
+    m_rows->setRows(std::move(rows));
 }
 
 QString CUsersPage::markedName() const
 {
     const int row = m_list->markedRow();
-    return row < 0 ? QString() : m_list->listModel()->text(row, Name);
+    return row < 0 ? QString() : m_rows->text(row, Name);
 }
 
 void CUsersPage::rowClicked()
@@ -83,7 +83,7 @@ void CUsersPage::rowClicked()
     const int row = m_list->markedRow();
     if (row < 0)
         return;
-    const bool administrator = m_list->listModel()->text(row, Right) != UserStore::OrdinaryRight;
+    const bool administrator = m_rows->text(row, Right) != UserStore::OrdinaryRight;
     m_pendingRight = administrator ? UserStore::OrdinaryRight : UserStore::AdministratorRight;
     m_rightButton->setText(administrator ? RemoveAdministrator : MakeAdministrator);
 }
@@ -115,7 +115,7 @@ void CUsersPage::deleteUser()
     const QString name = markedName();
     if (row < 0) {
         MessageBoxes::warn(this, QStringLiteral("请选择您要删除的行!"));
-    } else if (m_list->listModel()->rowCount() == 1) {
+    } else if (m_rows->rowCount() == 1) {
         MessageBoxes::warn(this, QStringLiteral("当前只有一个用户不能再删除了!"));
     } else if (name == shared().userName) {
         MessageBoxes::warn(this, QStringLiteral("当前用户“ %1 ”正在使用无法删除!").arg(name));

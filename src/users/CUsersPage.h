@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/SortListModel.h"
 #include <QWidget>
 
 class CSortListCtrl;
@@ -25,6 +26,7 @@ private:
     void rowClicked();
     QString markedName() const;
 
+    SortListModel *m_rows = new SortListModel;
     CSortListCtrl *m_list;
     QPushButton *m_rightButton;
     QString m_pendingRight;

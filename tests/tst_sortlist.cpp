@@ -1,10 +1,12 @@
 #include "TestSupport.h"
 
+#include "data/Gbk.h"
 #include "reports/CSortListCtrl.h"
 #include "reports/ListComparison.h"
 #include "reports/SortListModel.h"
 
 #include <QHeaderView>
+#include <QStringEncoder>
 #include <QTest>
 
 namespace
@@ -29,6 +31,7 @@ private slots:
     void kindIsGuessedFromTheSecondRow();
     void sortsByKind_data();
     void sortsByKind();
+    void gbkBytesAreTheCodecsForEveryCharacter();
     void sameHeadingFlipsTheDirection();
     void kindIsGuessedAgainAtEveryClick();
     void backgroundsAlternateByRowIndex();
@@ -86,6 +89,23 @@ void SortListTest::sortsByKind()
     fill(model, texts);
     model.sortByColumn(0);
     QCOMPARE(columnTexts(model, 0), ascending);
+}
+
+void SortListTest::gbkBytesAreTheCodecsForEveryCharacter()
+{
+    // Every UTF-16 unit but the surrogates, then texts with characters GBK lacks and with a
+    // character outside the Basic Multilingual Plane.
+    QString everyUnit;
+    for (char32_t unit = 0; unit < 0x10000; ++unit) {
+        if (!QChar::isSurrogate(unit))
+            everyUnit += QChar(char16_t(unit));
+    }
+    QStringEncoder codec("GBK", QStringConverter::Flag::Stateless);
+    for (const QString &text : {everyUnit, QStringLiteral("张三€ü한\u0000x"),
+                                QString::fromUtf8("收据\xF0\x9F\x98\x80尾")}) {
+        const QByteArray expected = codec.encode(text);
+        QCOMPARE(Gbk::encode(text), expected);
+    }
 }
 
 void SortListTest::sameHeadingFlipsTheDirection()

@@ -28,7 +28,7 @@ private slots:
     void whatAnInterruptedStartLeftIsBuiltOn_data();
     void whatAnInterruptedStartLeftIsBuiltOn();
     void linkToAMissingStoreIsLeftAlone();
-    void earlierStoreGetsTheIndexesTheStatisticsUse();
+    void earlierStoreGetsTheIndexesOfStatisticsAndSummary();
     void fileThatIsNoStoreIsReportedAndKept();
     void missingStoreIsReportedAndNotCreated();
     void registrationPointsAtTheProgramFolder();
@@ -177,12 +177,13 @@ void StoreTest::linkToAMissingStoreIsLeftAlone()
     QVERIFY(!QFile::exists(target));
 }
 
-void StoreTest::earlierStoreGetsTheIndexesTheStatisticsUse()
+void StoreTest::earlierStoreGetsTheIndexesOfStatisticsAndSummary()
 {
     ProgramFolderFixture folder;
     folder.exec("insert into NewReceipt (NO, name, Nitems, money) values ('1', '张三', '房租', 5)");
     folder.exec("drop index NewReceiptItems");
     folder.exec("drop index NewReceiptPayers");
+    folder.exec("drop index NewReceiptStatus");
     QVERIFY(StoreSchema::addMissingIndexes(folder.storePath()));
     const auto plan = [&folder](const char *column) {
         return folder
@@ -194,6 +195,11 @@ void StoreTest::earlierStoreGetsTheIndexesTheStatisticsUse()
     };
     QVERIFY2(plan("Nitems").contains("COVERING INDEX NewReceiptItems"), qPrintable(plan("Nitems")));
     QVERIFY2(plan("name").contains("COVERING INDEX NewReceiptPayers"), qPrintable(plan("name")));
+    const QString voidedSum =
+        folder.rows("explain query plan select total(money) from NewReceipt where standby1 = '0'")
+            .last()
+            .last();
+    QVERIFY2(voidedSum.contains("COVERING INDEX NewReceiptStatus"), qPrintable(voidedSum));
     QCOMPARE(folder.rows("select NO, name from NewReceipt"), (QList<QStringList>{{"1", "张三"}}));
     QVERIFY(StoreSchema::addMissingIndexes(folder.storePath()));
 }

@@ -22,11 +22,13 @@ StoreSchema::Table itemTable(const char *name)
 }
 
 // Receipts are listed by month and day ranges on their date text; the statistics sum the
-// amounts by item and by payer straight from the two covering indexes, without sorting.
+// amounts by item and by payer straight from the two covering indexes, without sorting; the
+// ledger's summary counts the receipts and sums the amounts of the voided ones from the third.
 const QStringList ReceiptIndexes = {
     QStringLiteral("create index if not exists NewReceiptDate on NewReceipt (Ndate)"),
     QStringLiteral("create index if not exists NewReceiptItems on NewReceipt (Nitems, money)"),
     QStringLiteral("create index if not exists NewReceiptPayers on NewReceipt (name, money)"),
+    QStringLiteral("create index if not exists NewReceiptStatus on NewReceipt (standby1, money)"),
 };
 
 bool createIndexes(QSqlDatabase &db)

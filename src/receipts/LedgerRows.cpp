@@ -203,7 +203,6 @@ void LedgerRows::sortByColumn(int column)
     chooseDirection(column);
     if (const std::optional<std::vector<qint64>> order = storeOrder(column))
         applyOrder(*order);
-    emit sorted();
 }
 
 std::optional<std::vector<qint64>> LedgerRows::storeOrder(int column) const
@@ -217,12 +216,15 @@ std::optional<std::vector<qint64>> LedgerRows::storeOrder(int column) const
     if (!store.isOpen() || !keys.addTo(store))
         return std::nullopt;
     const auto [lowest, highest] = std::minmax_element(m_ids.begin(), m_ids.end());
-    StoreCursor cursor = store.query(
-        QStringLiteral("select id from NewReceipt where id between ? and ? and ledger_listed(id)"
-                       " order by ledger_key(id, %1) %2, id")
-            .arg(QLatin1String(StoredColumns[column]),
-                 ascending() ? QLatin1String("asc") : QLatin1String("desc")),
-        {*lowest, *highest});
+    // Rows that hold every id between their lowest and highest need no look-up of each id.
+    const bool everyIdBetween = quint64(*highest - *lowest) + 1 == m_ids.size();
+    StoreCursor cursor =
+        store.query(QStringLiteral("select id from NewReceipt where id between ? and ?%1"
+                                   " order by ledger_key(id, %2) %3, id")
+                        .arg(everyIdBetween ? QString() : QStringLiteral(" and ledger_listed(id)"),
+                             QLatin1String(StoredColumns[column]),
+                             ascending() ? QLatin1String("asc") : QLatin1String("desc")),
+                    {*lowest, *highest});
     if (!cursor.isValid())
         return std::nullopt;
     std::vector<qint64> order;

@@ -72,7 +72,6 @@ void SortListModel::sortByColumn(int column)
 {
     chooseDirection(column);
     applyOrder(sortedOrder(column));
-    emit sorted();
 }
 
 std::vector<int> SortListModel::sortedOrder(int column) const

@@ -33,9 +33,6 @@ public:
     int sortColumn() const { return m_sortColumn; }
     bool ascending() const { return m_ascending; }
 
-signals:
-    void sorted();
-
 protected:
     // Flips or sets the direction for a click on the column.
     void chooseDirection(int column);

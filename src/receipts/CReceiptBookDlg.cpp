@@ -454,14 +454,13 @@ bool CReceiptBookDlg::SaveReceipt()
             return false;
         m_list->selectOnly(m_ledger->appendReceipt(*id, receipt));
     } else {
-        if (!ReceiptStore::UpdateReceipt(m_currentRecordId, receipt, defaults))
+        const std::optional<int> row =
+            m_ledger->modifyReceipt(m_currentRecordId, receipt, defaults);
+        if (!row)
             return false;
         setModifyMode(false);
-        const int row = m_ledger->rowOfId(m_currentRecordId);
-        if (row >= 0) {
-            m_ledger->rewriteRow(row, receipt);
-            m_list->selectOnly(row);
-        }
+        if (*row >= 0)
+            m_list->selectOnly(*row);
     }
     shared().settings = defaults;
     m_values.number = defaults.NOSet;

@@ -161,13 +161,21 @@ int Ledger::appendReceipt(qint64 id, const Receipt &receipt)
     return row;
 }
 
-void Ledger::rewriteRow(int row, const Receipt &receipt)
+std::optional<int> Ledger::modifyReceipt(const QString &id, const Receipt &receipt,
+                                         const StoredSettings &defaults)
 {
-    m_total -= countedAmount(row);
-    const QStringList texts = receipt.texts();
-    for (int column = Date; column <= Remark; ++column)
-        m_rows->setText(row, column, texts[column - Number]);
-    m_total += countedAmount(row);
+    const int row = rowOfId(id);
+    // What the summary counted for the row, read before the store changes.
+    const double counted = row >= 0 ? countedAmount(row) : 0;
+    if (!ReceiptStore::UpdateReceipt(id, receipt, defaults))
+        return std::nullopt;
+    if (row >= 0) {
+        const QStringList texts = receipt.texts();
+        for (int column = Date; column <= Remark; ++column)
+            m_rows->setText(row, column, texts[column - Number]);
+        m_total += countedAmount(row) - counted;
+    }
+    return row;
 }
 
 QString Ledger::idOf(int row) const
@@ -185,11 +193,14 @@ QStringList Ledger::deleteRows(const QList<int> &rows)
     QList<int> lastFirst = rows;
     std::sort(lastFirst.begin(), lastFirst.end(), std::greater<>());
     QStringList ids;
-    for (int row : lastFirst)
+    QList<double> counted;
+    for (int row : lastFirst) {
         ids << idOf(row);
+        counted << countedAmount(row);
+    }
     const int deleted = ReceiptStore::deleteReceipts(ids);
     for (int i = 0; i < deleted; ++i) {
-        m_total -= countedAmount(lastFirst[i]);
+        m_total -= counted[i];
         m_rows->removeRowAt(lastFirst[i]);
     }
     return ids.mid(0, deleted);

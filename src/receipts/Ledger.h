@@ -2,11 +2,14 @@
 
 #include "Receipt.h"
 #include "data/StoreConnection.h"
+#include "data/StoredSettings.h"
 
 #include <QDate>
 #include <QList>
 #include <QObject>
 #include <QVariantList>
+
+#include <optional>
 
 class QFontMetrics;
 class LedgerRows;
@@ -63,8 +66,11 @@ public:
     QString summaryText() const { return m_summary; }
 
     int appendReceipt(qint64 id, const Receipt &receipt);
-    // Shows the changed fields of a stored receipt; its number and status stay as stored.
-    void rewriteRow(int row, const Receipt &receipt);
+    // Stores the changed fields of a receipt and shows them in its row, if the list has one; its
+    // number and status stay as stored. The row, -1 when the list has none, or nothing when the
+    // store refused.
+    std::optional<int> modifyReceipt(const QString &id, const Receipt &receipt,
+                                     const StoredSettings &defaults);
     QString idOf(int row) const;
     int rowOfId(const QString &id) const;
 

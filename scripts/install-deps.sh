@@ -4,11 +4,11 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config
-    qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libqt6sql6-sqlite
-    libxlsxwriter-dev libsodium-dev libsqlite3-dev
+    qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libqt6sql6-sqlite libqt6sql6-psql
+    libxlsxwriter-dev libsodium-dev libsqlite3-dev libpq-dev
     fonts-noto-cjk fonts-arphic-ukai fonts-arphic-uming fonts-wqy-zenhei)
 if [[ "${1:-}" == "--test" ]]; then
-    packages+=(poppler-utils xvfb xdotool cups printer-driver-cups-pdf python3-openpyxl sqlite3
+    packages+=(poppler-utils xvfb xdotool cups printer-driver-cups-pdf python3-openpyxl sqlite3 postgresql
         dpkg-dev file desktop-file-utils appstream)
 elif [[ "${1:-}" == "--package" ]]; then
     packages+=(dpkg-dev file)

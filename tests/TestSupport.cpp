@@ -8,6 +8,7 @@
 #include "users/Passwords.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -22,17 +23,29 @@
 namespace
 {
 
-template <typename Work> void withStoreFile(const QString &path, Work work)
+// A connection of the test's own to the store, around the program's connections.
+template <typename Work> void withStore(const DataSource::Entry &entry, Work work)
 {
     const QString name = QStringLiteral("test-fixture");
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
+        QSqlDatabase db = QSqlDatabase::addDatabase(entry.isServer() ? DataSource::ServerDriver
+                                                                     : DataSource::LocalDriver,
+                                                    name);
+        db.setDatabaseName(entry.database);
+        db.setHostName(entry.host);
+        db.setPort(entry.port);
+        db.setUserName(entry.user);
         QVERIFY2(db.open(), qPrintable(db.lastError().text()));
         QSqlQuery query(db);
         work(query);
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+DataSource::Entry withDatabase(DataSource::Entry server, const QString &database)
+{
+    server.database = database;
+    return server;
 }
 
 void run(QSqlQuery &query, const QString &statement, const QVariantList &values)
@@ -45,19 +58,77 @@ void run(QSqlQuery &query, const QString &statement, const QVariantList &values)
 
 } // namespace
 
+std::optional<DataSource::Entry> testServer()
+{
+    const QString connection = qEnvironmentVariable("ZHELVO_TEST_SERVER");
+    if (connection.isEmpty())
+        return std::nullopt;
+    QString error;
+    return DataSource::serverFrom(connection, &error);
+}
+
+bool onServerEngine()
+{
+    return qEnvironmentVariable("ZHELVO_TEST_ENGINE") == QLatin1String("server");
+}
+
+void runOnServer(const DataSource::Entry &entry, const QString &statement)
+{
+    // Not prepared: the server prepares no statement that makes or drops a database.
+    withStore(entry, [&](QSqlQuery &query) {
+        QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
+    });
+}
+
 ProgramFolderFixture::ProgramFolderFixture(Store store)
 {
     Passwords::setStrength(Passwords::Strength::Minimum);
     shared().reset();
     shared().programFolder = m_dir.path();
-    DataSource::RegisterDataSource(m_dir.path());
+    if (!onServerEngine()) {
+        DataSource::RegisterDataSource(m_dir.path());
+        if (store == Store::Create)
+            StoreSchema::createStoreIfMissing(storePath());
+        return;
+    }
+    const std::optional<DataSource::Entry> server = testServer();
+    QVERIFY2(server, "ZHELVO_TEST_SERVER names no server");
+    static int fixtures = 0;
+    m_database = QStringLiteral("zt_%1_%2").arg(QCoreApplication::applicationPid()).arg(++fixtures);
+    runOnServer(*server, QStringLiteral("create database ") + m_database);
+    m_server = withDatabase(*server, m_database);
+    DataSource::useServer(*m_server);
     if (store == Store::Create)
-        StoreSchema::createStoreIfMissing(storePath());
+        StoreSchema::createServerStoreIfMissing(*m_server);
 }
 
 ProgramFolderFixture::~ProgramFolderFixture()
 {
+    if (m_server)
+        runOnServer(*testServer(),
+                    QStringLiteral("drop database if exists %1 with (force)").arg(m_database));
     shared().reset();
+}
+
+void ProgramFolderFixture::makeStoreUnreadable()
+{
+    if (!m_server) {
+        QVERIFY(QFile::remove(storePath()));
+        return;
+    }
+    const QString gone = m_database + QStringLiteral("_gone");
+    runOnServer(*testServer(), QStringLiteral("alter database %1 rename to %2").arg(m_database, gone));
+    m_database = gone;
+}
+
+DataSource::Entry ProgramFolderFixture::storeEntry() const
+{
+    if (m_server)
+        return *m_server;
+    DataSource::Entry file;
+    file.driver = DataSource::LocalDriver;
+    file.database = storePath();
+    return file;
 }
 
 QString ProgramFolderFixture::storePath() const
@@ -72,14 +143,14 @@ QString ProgramFolderFixture::filePath(const QString &name) const
 
 void ProgramFolderFixture::exec(const QString &statement, const QVariantList &values) const
 {
-    withStoreFile(storePath(), [&](QSqlQuery &query) { run(query, statement, values); });
+    withStore(storeEntry(), [&](QSqlQuery &query) { run(query, statement, values); });
 }
 
 QList<QStringList> ProgramFolderFixture::rows(const QString &statement,
                                               const QVariantList &values) const
 {
     QList<QStringList> result;
-    withStoreFile(storePath(), [&](QSqlQuery &query) {
+    withStore(storeEntry(), [&](QSqlQuery &query) {
         run(query, statement, values);
         while (query.next()) {
             QStringList row;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/DataSource.h"
 #include "ui/MessageBoxes.h"
 
 #include <QList>
@@ -9,9 +10,18 @@
 #include <QVariantList>
 
 #include <functional>
+#include <optional>
+
+// The PostgreSQL server of the tests (ZHELVO_TEST_SERVER, a libpq connection string), if any.
+std::optional<DataSource::Entry> testServer();
+// Whether the test runs on the server engine (ZHELVO_TEST_ENGINE=server).
+bool onServerEngine();
+// Runs a statement on the server database of the entry, on a connection of the test's own.
+void runOnServer(const DataSource::Entry &entry, const QString &statement);
 
 // A program folder of its own for one test: the data source points at it, and a new store is
-// made there unless asked otherwise.
+// made there unless asked otherwise. On the server engine the data source points at a new
+// database of the test server instead, dropped again at the end.
 class ProgramFolderFixture
 {
 public:
@@ -21,6 +31,9 @@ public:
 
     QString path() const { return m_dir.path(); }
     QString storePath() const;
+    DataSource::Entry storeEntry() const;
+    // Takes the store away from the data source: the file is deleted, the database renamed.
+    void makeStoreUnreadable();
     QString filePath(const QString &name) const;
 
     // Direct access to the store file, around the program's own connection.
@@ -29,6 +42,8 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    std::optional<DataSource::Entry> m_server;
+    QString m_database;
 };
 
 // Answers every message box of the program and remembers what was asked.

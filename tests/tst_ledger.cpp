@@ -145,7 +145,7 @@ void LedgerTest::unreadableStoreKeepsTheRows()
     LedgerRows rows;
     Ledger ledger(&rows, Today);
     QVERIFY(ledger.FillLedger(Ledger::AllReceipts));
-    QVERIFY(QFile::remove(folder.storePath()));
+    folder.makeStoreUnreadable();
     MessageBoxRecorder boxes;
     QVERIFY(!ledger.FillLedger(Ledger::AllReceipts));
     QCOMPARE(boxes.texts(), QStringList{CannotOpen});

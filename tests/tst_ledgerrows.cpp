@@ -266,13 +266,16 @@ void LedgerRowsTest::apply(QRandomGenerator &random, QString &step)
         return;
     }
     case 4: {
-        const Receipt receipt = randomReceipt(random);
+        Receipt receipt = randomReceipt(random);
         step = QStringLiteral("append ") + receipt.texts().join(QLatin1Char('|'));
-        const std::optional<qint64> id = ReceiptStore::InsertReceipt(receipt, shared().settings);
-        QVERIFY(id);
-        m_ledger->appendReceipt(*id, receipt);
+        const std::optional<ReceiptStore::Inserted> inserted =
+            ReceiptStore::InsertReceipt(receipt, shared().settings, shared().settings.NOSet);
+        QVERIFY(inserted);
+        const qint64 id = inserted->id;
+        receipt.number = inserted->number;
+        m_ledger->appendReceipt(id, receipt);
         m_ledger->UpdateLedgerSummary();
-        m_reference.rows << QStringList{QString::number(*id)} + receipt.texts() +
+        m_reference.rows << QStringList{QString::number(id)} + receipt.texts() +
                                 QStringList{ReceiptStatus::NormalText};
         return;
     }

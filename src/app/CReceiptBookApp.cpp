@@ -33,9 +33,12 @@ StartupSettings CReceiptBookApp::prepare()
     installFaceSubstitutions();
     MessageBoxes::routeNotices();
     DataSource::RegisterDataSource(values.programFolder);
-    const QString store = DataSource::databasePath(values.programFolder);
-    if (StoreSchema::createStoreIfMissing(store) == StoreSchema::CreateResult::AlreadyThere)
-        StoreSchema::addMissingIndexes(store);
+    const DataSource::Entry entry = DataSource::current();
+    if (entry.isServer())
+        StoreSchema::createServerStoreIfMissing(entry);
+    else if (StoreSchema::createStoreIfMissing(entry.database) ==
+             StoreSchema::CreateResult::AlreadyThere)
+        StoreSchema::addMissingIndexes(entry.database);
     return StartupSettings::LoadStartupSettings();
 }
 

@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QSettings>
 
-#include <optional>
+#include <libpq-fe.h>
+
+#include <memory>
 
 namespace
 {
@@ -20,10 +22,37 @@ std::optional<DataSource::Entry> &registeredEntry()
     return entry;
 }
 
+void writeEntry(const DataSource::Entry &entry)
+{
+    QSettings settings = dataSourceSettings();
+    settings.remove(DataSource::Name);
+    settings.beginGroup(DataSource::Name);
+    settings.setValue(QStringLiteral("Driver"), entry.driver);
+    settings.setValue(QStringLiteral("Database"), entry.isServer()
+                                                      ? entry.database
+                                                      : QDir::toNativeSeparators(entry.database));
+    settings.setValue(QStringLiteral("Password"), entry.password);
+    if (entry.isServer()) {
+        settings.setValue(QStringLiteral("Host"), entry.host);
+        settings.setValue(QStringLiteral("Port"), entry.port);
+        settings.setValue(QStringLiteral("User"), entry.user);
+    }
+    settings.endGroup();
+    settings.sync();
+    registeredEntry() = entry;
+}
+
+using ConnectionOptions = std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)>;
+
 } // namespace
 
 namespace DataSource
 {
+
+QString Entry::serverName() const
+{
+    return QStringLiteral("%1@%2:%3/%4").arg(user, host).arg(port).arg(database);
+}
 
 QString databasePath(const QString &programFolder)
 {
@@ -32,16 +61,61 @@ QString databasePath(const QString &programFolder)
 
 void RegisterDataSource(const QString &programFolder)
 {
-    QSettings settings = dataSourceSettings();
-    settings.beginGroup(Name);
-    settings.setValue(QStringLiteral("Driver"), QStringLiteral("QSQLITE"));
-    settings.setValue(QStringLiteral("Database"),
-                      QDir::toNativeSeparators(databasePath(programFolder)));
-    settings.setValue(QStringLiteral("Password"), DefaultPassword);
-    settings.endGroup();
-    settings.sync();
-    registeredEntry() =
-        Entry{QStringLiteral("QSQLITE"), databasePath(programFolder), DefaultPassword};
+    const Entry stored = lookup();
+    if (stored.isServer())
+        registeredEntry() = stored;
+    else
+        useLocalStore(programFolder);
+}
+
+void useLocalStore(const QString &programFolder)
+{
+    Entry local;
+    local.driver = LocalDriver;
+    local.database = databasePath(programFolder);
+    local.password = DefaultPassword;
+    writeEntry(local);
+}
+
+void useServer(const Entry &server)
+{
+    writeEntry(server);
+}
+
+std::optional<Entry> serverFrom(const QString &connection, QString *error)
+{
+    char *message = nullptr;
+    ConnectionOptions options(PQconninfoParse(connection.toUtf8().constData(), &message),
+                              PQconninfoFree);
+    if (!options) {
+        *error = message ? QString::fromUtf8(message).trimmed() : QStringLiteral("out of memory");
+        PQfreemem(message);
+        return std::nullopt;
+    }
+    Entry server;
+    server.driver = ServerDriver;
+    server.host = QStringLiteral("localhost");
+    server.port = 5432;
+    server.user = qEnvironmentVariable("USER");
+    for (const PQconninfoOption *option = options.get(); option->keyword; ++option) {
+        if (!option->val)
+            continue;
+        const QString keyword = QString::fromLatin1(option->keyword);
+        const QString value = QString::fromUtf8(option->val);
+        if (keyword == QLatin1String("host"))
+            server.host = value;
+        else if (keyword == QLatin1String("port"))
+            server.port = value.toInt();
+        else if (keyword == QLatin1String("dbname"))
+            server.database = value;
+        else if (keyword == QLatin1String("user"))
+            server.user = value;
+        else if (keyword == QLatin1String("password"))
+            server.password = value;
+    }
+    if (server.database.isEmpty())
+        server.database = server.user;
+    return server;
 }
 
 Entry current()
@@ -55,9 +129,18 @@ Entry lookup(const QString &name)
 {
     QSettings settings = dataSourceSettings();
     settings.beginGroup(name);
-    return {settings.value(QStringLiteral("Driver")).toString(),
-            QDir::fromNativeSeparators(settings.value(QStringLiteral("Database")).toString()),
-            settings.value(QStringLiteral("Password")).toString()};
+    Entry entry;
+    entry.driver = settings.value(QStringLiteral("Driver")).toString();
+    entry.database = settings.value(QStringLiteral("Database")).toString();
+    entry.password = settings.value(QStringLiteral("Password")).toString();
+    if (entry.isServer()) {
+        entry.host = settings.value(QStringLiteral("Host")).toString();
+        entry.port = settings.value(QStringLiteral("Port")).toInt();
+        entry.user = settings.value(QStringLiteral("User")).toString();
+    } else {
+        entry.database = QDir::fromNativeSeparators(entry.database);
+    }
+    return entry;
 }
 
 } // namespace DataSource

@@ -19,10 +19,10 @@ QString nextConnectionName()
     return DataSource::Name + QLatin1Char('-') + QString::number(++counter);
 }
 
-// Opens an existing store read-write; a missing file is not created.
-bool openExisting(QSqlDatabase &db, const DataSource::Entry &entry)
+// Opens an existing store file read-write; a missing file is not created.
+bool openFile(QSqlDatabase &db, const DataSource::Entry &entry)
 {
-    if (entry.driver != QLatin1String("QSQLITE") || !QFileInfo(entry.database).isFile())
+    if (!QFileInfo(entry.database).isFile())
         return false;
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
     QUrl uri = QUrl::fromLocalFile(entry.database);
@@ -33,6 +33,27 @@ bool openExisting(QSqlDatabase &db, const DataSource::Entry &entry)
     // SQLite reads the header lazily: a file that is not a database fails here.
     QSqlQuery probe(db);
     return probe.exec(QStringLiteral("select count(*) from sqlite_master"));
+}
+
+bool openServer(QSqlDatabase &db, const DataSource::Entry &entry)
+{
+    db.setHostName(entry.host);
+    db.setPort(entry.port);
+    db.setDatabaseName(entry.database);
+    db.setUserName(entry.user);
+    if (!entry.password.isEmpty())
+        db.setPassword(entry.password);
+    db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+    // Amounts are NUMERIC there: read as their decimal text, not through a double.
+    db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    return db.open();
+}
+
+bool openStore(QSqlDatabase &db, const DataSource::Entry &entry)
+{
+    if (entry.isServer())
+        return openServer(db, entry);
+    return entry.driver == DataSource::LocalDriver && openFile(db, entry);
 }
 
 // Texts are stored as texts, never as NULL, even when nothing was typed.
@@ -58,13 +79,14 @@ QString whereClause(const QString &condition)
     return condition.isEmpty() ? QString() : QStringLiteral(" where ") + condition;
 }
 
-StoreConnection::StoreConnection() : m_name(nextConnectionName())
+StoreConnection::StoreConnection() : StoreConnection(DataSource::current()) {}
+
+StoreConnection::StoreConnection(const DataSource::Entry &entry) : m_name(nextConnectionName())
 {
-    const DataSource::Entry entry = DataSource::current();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(
-            entry.driver.isEmpty() ? QStringLiteral("QSQLITE") : entry.driver, m_name);
-        m_open = openExisting(db, entry);
+            entry.isServer() ? DataSource::ServerDriver : DataSource::LocalDriver, m_name);
+        m_open = openStore(db, entry);
         if (!m_open)
             db.close();
     }
@@ -87,10 +109,16 @@ bool StoreConnection::prepareAndRun(QSqlQuery &query, const QString &statement,
                                     const QVariantList &values)
 {
     query.setForwardOnly(true);
-    bool ok = query.prepare(statement);
-    for (const QVariant &value : values)
-        query.addBindValue(storedValue(value));
-    ok = ok && query.exec();
+    bool ok = false;
+    if (values.isEmpty()) {
+        // Nothing to bind; the server prepares no statement that makes tables or indexes.
+        ok = query.exec(statement);
+    } else {
+        ok = query.prepare(statement);
+        for (const QVariant &value : values)
+            query.addBindValue(storedValue(value));
+        ok = ok && query.exec();
+    }
     if (!ok)
         reportRejected(query.lastError());
     return ok;
@@ -106,10 +134,7 @@ bool StoreConnection::execute(const QString &statement, const QVariantList &valu
     if (!m_open)
         return false;
     QSqlQuery query(QSqlDatabase::database(m_name, false));
-    if (!prepareAndRun(query, statement, values))
-        return false;
-    m_lastInsertId = query.lastInsertId().toLongLong();
-    return true;
+    return prepareAndRun(query, statement, values);
 }
 
 std::optional<QStringList> StoreConnection::firstColumn(const QString &statement)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DataSource.h"
+
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -26,6 +28,8 @@ class StoreConnection
 {
 public:
     StoreConnection();
+    // A connection to the store of another entry than the data source's.
+    explicit StoreConnection(const DataSource::Entry &entry);
     ~StoreConnection();
     StoreConnection(const StoreConnection &) = delete;
     StoreConnection &operator=(const StoreConnection &) = delete;
@@ -41,8 +45,6 @@ public:
     std::optional<QStringList> firstColumn(const QString &statement);
     // The driver's own handle of the connection (sqlite3* for an SQLite store).
     QVariant nativeHandle() const;
-    // The key the store gave the row of the last insert.
-    qint64 lastInsertId() const { return m_lastInsertId; }
 
     // Statements between these two are stored together or not at all; a connection closed
     // before commit() stores none of them.
@@ -55,7 +57,6 @@ private:
     QString m_name;
     bool m_open = false;
     bool m_inTransaction = false;
-    qint64 m_lastInsertId = 0;
 };
 
 // The rows of one query, read by column position as text: a missing value reads as the empty

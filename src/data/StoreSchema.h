@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "DataSource.h"
+
 // The nine tables of the store. Every reader takes result columns by position, so the column
 // order of each table is part of the file format.
 namespace StoreSchema
@@ -14,12 +16,20 @@ struct Column {
     const char *definition;
 };
 
+// The store's two engines: SQLite in the program folder, PostgreSQL on a shared server.
+enum class Engine { Embedded, Server };
+
 struct Table {
     const char *name;
     QList<Column> columns;
 
-    QString createStatement() const;
+    QString createStatement(Engine engine) const;
 };
+
+// A table's name as every statement writes it.
+QString identifier(const char *name);
+// A column's type in the engine's spelling.
+QString typeOf(const char *definition, Engine engine);
 
 const QList<Table> &tables();
 
@@ -35,6 +45,10 @@ enum class CreateResult { Created, AlreadyThere, Failed };
 // is built under another name and moved into place when complete. Any other file, and a link
 // (even one whose target is missing), is never touched.
 CreateResult createStoreIfMissing(const QString &path);
+
+// Makes the tables, indexes and settings row of a new store in a server database without
+// tables, in one transaction; gives one with tables the indexes of a new store.
+CreateResult createServerStoreIfMissing(const DataSource::Entry &server);
 
 // Gives a store made by an earlier version the indexes of a new one. False when the file is no
 // store or cannot be written; nothing else changes.

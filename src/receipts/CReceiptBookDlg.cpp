@@ -446,13 +446,18 @@ bool CReceiptBookDlg::SaveReceipt()
         return false;
     }
     m_list->setFocus();
-    const StoredSettings defaults = defaultsAfterSaving(
-        m_modifyMode ? shared().settings.NOSet : nextReceiptNumber(receipt.number));
+    StoredSettings defaults = defaultsAfterSaving(shared().settings.NOSet);
     if (!m_modifyMode) {
-        const std::optional<qint64> id = ReceiptStore::InsertReceipt(receipt, defaults);
-        if (!id)
+        const std::optional<ReceiptStore::Inserted> inserted =
+            ReceiptStore::InsertReceipt(receipt, defaults, shared().settings.NOSet);
+        if (!inserted)
             return false;
-        m_list->selectOnly(m_ledger->appendReceipt(*id, receipt));
+        Receipt stored = receipt;
+        stored.number = inserted->number;
+        // The number the store gave is the one printed after saving.
+        m_number->setText(stored.number);
+        defaults.NOSet = inserted->nextNumber;
+        m_list->selectOnly(m_ledger->appendReceipt(inserted->id, stored));
     } else {
         const std::optional<int> row =
             m_ledger->modifyReceipt(m_currentRecordId, receipt, defaults);

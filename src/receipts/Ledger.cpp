@@ -34,8 +34,8 @@ struct Summary {
 std::optional<Summary> readSummary(StoreConnection &store, const BoundStatement &condition)
 {
     StoreCursor cursor = store.query(
-        QStringLiteral("select count(*), total(money), (select total(money) from NewReceipt"
-                       " where %1) from NewReceipt")
+        QStringLiteral("select count(*), coalesce(sum(money), 0), (select coalesce(sum(money), 0)"
+                       " from NewReceipt where %1) from NewReceipt")
                 .arg(andWhere(condition.statement, QStringLiteral("standby1 = ?"))) +
             whereClause(condition.statement),
         condition.values + QVariantList{ReceiptStatus::VoidedValue} + condition.values);

@@ -13,26 +13,45 @@ double storedAmount(const QString &amountText)
     return QString::number(TextNumber::toDouble(amountText), 'f', 2).toDouble();
 }
 
+std::optional<qint64> insertedId(StoreConnection &store, const Receipt &r)
+{
+    StoreCursor inserted = store.query(
+        QStringLiteral("insert into NewReceipt (NO, Ndate, name, Nitems, payMoudle, money,"
+                       " company, Naccountant, remark, standby1)"
+                       " values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) returning id"),
+        {r.number, r.dateTime, r.payer, r.items, r.payModule, storedAmount(r.amount), r.company,
+         r.payee, r.remark, ReceiptStatus::NormalValue});
+    if (!inserted.next())
+        return std::nullopt;
+    return inserted.integer(0);
+}
+
 } // namespace
 
 namespace ReceiptStore
 {
 
-std::optional<qint64> InsertReceipt(const Receipt &r, const StoredSettings &defaults)
+std::optional<Inserted> InsertReceipt(Receipt r, StoredSettings defaults,
+                                      const QString &givenNumber)
 {
     StoreConnection store;
-    if (!store.transaction())
+    // The first write holds the settings row (on SQLite the whole store) until the commit.
+    if (!store.transaction() ||
+        !store.execute(QStringLiteral("update USER_SET set NOSet = NOSet where id = ?"), {1}))
         return std::nullopt;
-    if (!store.execute(QStringLiteral("insert into NewReceipt (NO, Ndate, name, Nitems,"
-                                      " payMoudle, money, company, Naccountant, remark, standby1)"
-                                      " values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                       {r.number, r.dateTime, r.payer, r.items, r.payModule, storedAmount(r.amount),
-                        r.company, r.payee, r.remark, ReceiptStatus::NormalValue}))
+    if (r.number == givenNumber) {
+        const std::optional<QStringList> next =
+            store.firstColumn(QStringLiteral("select NOSet from USER_SET where id = 1"));
+        if (!next)
+            return std::nullopt;
+        if (!next->value(0).isEmpty())
+            r.number = next->value(0);
+    }
+    const std::optional<qint64> id = insertedId(store, r);
+    defaults.NOSet = nextReceiptNumber(r.number);
+    if (!id || !SettingsWriter::saveFormDefaults(store, defaults) || !store.commit())
         return std::nullopt;
-    const qint64 id = store.lastInsertId();
-    if (!SettingsWriter::saveFormDefaults(store, defaults) || !store.commit())
-        return std::nullopt;
-    return id;
+    return Inserted{*id, r.number, defaults.NOSet};
 }
 
 bool UpdateReceipt(const QString &id, const Receipt &r, const StoredSettings &defaults)

@@ -2,7 +2,7 @@
 
 #include "Receipt.h"
 
-struct StoredSettings;
+#include "data/StoredSettings.h"
 
 #include <QStringList>
 
@@ -13,9 +13,19 @@ struct StoredSettings;
 namespace ReceiptStore
 {
 
-// Stores a new, normal receipt together with the form defaults it leaves for the next one (the
-// next number among them), both or neither, and returns the id the store gave the receipt.
-std::optional<qint64> InsertReceipt(const Receipt &receipt, const StoredSettings &defaults);
+struct Inserted {
+    qint64 id = 0;
+    QString number;     // the number stored with the receipt
+    QString nextNumber; // the store's next number after it
+};
+
+// Stores a new, normal receipt together with the form defaults it leaves for the next one, the
+// number after the stored one among them: both or neither, while the settings row is held, so
+// that a store shared by several machines gives each number once. A receipt whose number is
+// `givenNumber`, the store's next number when its form was begun, takes the store's next number
+// as it is now; a number typed over is stored as typed.
+std::optional<Inserted> InsertReceipt(Receipt receipt, StoredSettings defaults,
+                                      const QString &givenNumber);
 // Changes every field of the receipt but its number and its status, together with the defaults.
 bool UpdateReceipt(const QString &id, const Receipt &receipt, const StoredSettings &defaults);
 // Deletes receipts one by one, stopping at the first failure; returns how many were deleted.

@@ -1,5 +1,7 @@
 #include "MonthlyStatistics.h"
 
+#include "data/StoreDialect.h"
+
 #include "data/TextNumber.h"
 
 namespace
@@ -62,7 +64,8 @@ std::optional<MonthlyStatistics::Result> MonthlyStatistics::run() const
     QString statement = QStringLiteral("select %1, sum(money) from NewReceipt").arg(column);
     if (m_month)
         statement += QStringLiteral(" where ") + monthCondition();
-    statement += QStringLiteral(" group by ") + column;
+    statement +=
+        QStringLiteral(" group by %1 order by %2").arg(column, StoreDialect::inByteOrder(column));
     StoreConnection store;
     if (!store.isOpen())
         return std::nullopt;

@@ -1,6 +1,7 @@
 #include "ItemTables.h"
 
 #include "data/StoreConnection.h"
+#include "data/StoreDialect.h"
 
 namespace
 {
@@ -31,12 +32,13 @@ const Category &category(List list)
 std::optional<QStringList> readItems(List list)
 {
     StoreConnection store;
-    return store.firstColumn(QStringLiteral("select * from %1").arg(category(list).table));
+    return store.firstColumn(QStringLiteral("select items from %1 order by %2")
+                                 .arg(category(list).table, StoreDialect::listOrder()));
 }
 
 bool addItem(List list, const QString &text)
 {
-    return run(QStringLiteral("insert into %1 values (?)").arg(category(list).table), {text});
+    return run(QStringLiteral("insert into %1 (items) values (?)").arg(category(list).table), {text});
 }
 
 bool changeItem(List list, const QString &oldText, const QString &newText)

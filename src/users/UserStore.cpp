@@ -30,7 +30,7 @@ std::optional<QList<User>> users()
     StoreConnection store;
     if (!store.isOpen())
         return std::nullopt;
-    StoreCursor rows = store.query(QStringLiteral("select * from \"USER\""));
+    StoreCursor rows = store.query(QStringLiteral("select * from \"USER\" order by userId"));
     if (!rows.isValid())
         return std::nullopt;
     QList<User> all;

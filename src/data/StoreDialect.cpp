@@ -1,0 +1,23 @@
+#include "StoreDialect.h"
+
+#include "DataSource.h"
+
+namespace StoreDialect
+{
+
+bool onServer()
+{
+    return DataSource::current().isServer();
+}
+
+QString inByteOrder(const QString &column)
+{
+    return onServer() ? column + QStringLiteral(" collate \"C\"") : column;
+}
+
+QString listOrder()
+{
+    return onServer() ? QStringLiteral("position") : QStringLiteral("rowid");
+}
+
+} // namespace StoreDialect

@@ -28,9 +28,8 @@ template <typename Work> void withStore(const DataSource::Entry &entry, Work wor
 {
     const QString name = QStringLiteral("test-fixture");
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(entry.isServer() ? DataSource::ServerDriver
-                                                                     : DataSource::LocalDriver,
-                                                    name);
+        QSqlDatabase db = QSqlDatabase::addDatabase(
+            entry.isServer() ? DataSource::ServerDriver : DataSource::LocalDriver, name);
         db.setDatabaseName(entry.database);
         db.setHostName(entry.host);
         db.setPort(entry.port);
@@ -117,7 +116,8 @@ void ProgramFolderFixture::makeStoreUnreadable()
         return;
     }
     const QString gone = m_database + QStringLiteral("_gone");
-    runOnServer(*testServer(), QStringLiteral("alter database %1 rename to %2").arg(m_database, gone));
+    runOnServer(*testServer(),
+                QStringLiteral("alter database %1 rename to %2").arg(m_database, gone));
     m_database = gone;
 }
 

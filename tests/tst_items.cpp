@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "data/StoreDialect.h"
+
 #include "app/SharedValues.h"
 #include "reports/CSortListCtrl.h"
 #include "settings/CItemsPage.h"
@@ -67,7 +69,9 @@ QStringList ItemsTest::shown() const
 QStringList ItemsTest::stored(const char *table) const
 {
     QStringList texts;
-    for (const QStringList &row : m_folder->rows(QStringLiteral("select items from %1").arg(table)))
+    const QString statement = QStringLiteral("select items from %1 order by %2")
+                                  .arg(QLatin1String(table), StoreDialect::listOrder());
+    for (const QStringList &row : m_folder->rows(statement))
         texts << row[0];
     return texts;
 }

@@ -59,6 +59,8 @@ void SettingsTest::everyColumnReachesItsCopy()
 
 void SettingsTest::emptyAndNonNumericValuesReadAsZero()
 {
+    if (onServerEngine())
+        QSKIP("the server keeps its integer column paperSet an integer");
     ProgramFolderFixture folder;
     folder.exec("update USER_SET set paperSet='x', tableXSet='abc', tableYSet='', printStyle='',"
                 " paperXSet='wide', paperYSet='', set1='', set2='mm'");

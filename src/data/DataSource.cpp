@@ -28,9 +28,8 @@ void writeEntry(const DataSource::Entry &entry)
     settings.remove(DataSource::Name);
     settings.beginGroup(DataSource::Name);
     settings.setValue(QStringLiteral("Driver"), entry.driver);
-    settings.setValue(QStringLiteral("Database"), entry.isServer()
-                                                      ? entry.database
-                                                      : QDir::toNativeSeparators(entry.database));
+    settings.setValue(QStringLiteral("Database"),
+                      entry.isServer() ? entry.database : QDir::toNativeSeparators(entry.database));
     settings.setValue(QStringLiteral("Password"), entry.password);
     if (entry.isServer()) {
         settings.setValue(QStringLiteral("Host"), entry.host);

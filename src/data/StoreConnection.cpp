@@ -64,7 +64,7 @@ QVariant storedValue(const QVariant &value)
     return value;
 }
 
-void reportRejected(const QSqlError &error)
+void report(const QSqlError &error)
 {
     QString text = error.databaseText();
     if (text.isEmpty())
@@ -106,7 +106,7 @@ StoreConnection::~StoreConnection()
 }
 
 bool StoreConnection::prepareAndRun(QSqlQuery &query, const QString &statement,
-                                    const QVariantList &values)
+                                    const QVariantList &values, bool reportRejected)
 {
     query.setForwardOnly(true);
     bool ok = false;
@@ -119,8 +119,8 @@ bool StoreConnection::prepareAndRun(QSqlQuery &query, const QString &statement,
             query.addBindValue(storedValue(value));
         ok = ok && query.exec();
     }
-    if (!ok)
-        reportRejected(query.lastError());
+    if (!ok && reportRejected)
+        report(query.lastError());
     return ok;
 }
 
@@ -135,6 +135,16 @@ bool StoreConnection::execute(const QString &statement, const QVariantList &valu
         return false;
     QSqlQuery query(QSqlDatabase::database(m_name, false));
     return prepareAndRun(query, statement, values);
+}
+
+StoreCursor StoreConnection::tryQuery(const QString &statement, const QVariantList &values)
+{
+    if (!m_open)
+        return {};
+    QSqlQuery query(QSqlDatabase::database(m_name, false));
+    if (!prepareAndRun(query, statement, values, false))
+        return {};
+    return StoreCursor(std::move(query));
 }
 
 std::optional<QStringList> StoreConnection::firstColumn(const QString &statement)
@@ -155,7 +165,7 @@ bool StoreConnection::transaction()
         return false;
     m_inTransaction = db.transaction();
     if (!m_inTransaction)
-        reportRejected(db.lastError());
+        report(db.lastError());
     return m_inTransaction;
 }
 
@@ -167,7 +177,7 @@ bool StoreConnection::commit()
     m_inTransaction = false;
     if (db.commit())
         return true;
-    reportRejected(db.lastError());
+    report(db.lastError());
     db.rollback();
     return false;
 }

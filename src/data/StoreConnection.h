@@ -41,6 +41,8 @@ public:
     // Runs a query and returns its rows, forward only. The cursor is invalid when the store
     // rejected the query.
     StoreCursor query(const QString &statement, const QVariantList &values = {});
+    // As query(), but a statement the store rejects is not reported.
+    StoreCursor tryQuery(const QString &statement, const QVariantList &values = {});
     // The texts of the first column of every row; nothing when the store could not be read.
     std::optional<QStringList> firstColumn(const QString &statement);
     // The driver's own handle of the connection (sqlite3* for an SQLite store).
@@ -52,7 +54,8 @@ public:
     bool commit();
 
 private:
-    bool prepareAndRun(QSqlQuery &query, const QString &statement, const QVariantList &values);
+    bool prepareAndRun(QSqlQuery &query, const QString &statement, const QVariantList &values,
+                       bool reportRejected = true);
 
     QString m_name;
     bool m_open = false;

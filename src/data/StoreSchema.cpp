@@ -37,6 +37,28 @@ const QStringList ReceiptIndexes = {
     QStringLiteral("create index if not exists NewReceiptStatus on NewReceipt (standby1, money)"),
 };
 
+// The GBK bytes of a text on the server, for sorting; a character GBK lacks becomes "?", as the
+// program's own conversion writes it.
+const QString GbkFunction = QStringLiteral(R"(
+create or replace function zhelvo_gbk(t text) returns bytea
+language plpgsql immutable strict as $$
+declare
+    result bytea := '';
+    c text;
+begin
+    return convert_to(t, 'GBK');
+exception when untranslatable_character then
+    foreach c in array regexp_split_to_array(t, '') loop
+        begin
+            result := result || convert_to(c, 'GBK');
+        exception when untranslatable_character then
+            result := result || '\x3f'::bytea;
+        end;
+    end loop;
+    return result;
+end
+$$)");
+
 // Runs one statement with its values; false when the store refused it.
 using Run = std::function<bool(const QString &statement, const QVariantList &values)>;
 
@@ -211,8 +233,10 @@ CreateResult createServerStoreIfMissing(const DataSource::Entry &server)
         return store.execute(statement, values);
     };
     if (existing->value(0) != QLatin1String("0"))
-        return createIndexes(run) ? CreateResult::AlreadyThere : CreateResult::Failed;
-    return store.transaction() && createAll(Engine::Server, run) && store.commit()
+        return createIndexes(run) && run(GbkFunction, {}) ? CreateResult::AlreadyThere
+                                                          : CreateResult::Failed;
+    return store.transaction() && createAll(Engine::Server, run) && run(GbkFunction, {}) &&
+                   store.commit()
                ? CreateResult::Created
                : CreateResult::Failed;
 }

@@ -9,11 +9,6 @@
 namespace
 {
 
-// The receipt columns in ledger column order; select * gives them in this order too.
-const char *const StoredColumns[Ledger::ColumnCount] = {
-    "id",    "NO",      "Ndate",       "name",   "Nitems",  "payMoudle",
-    "money", "company", "Naccountant", "remark", "standby1"};
-
 QStringList textsAt(const StoreCursor &cursor)
 {
     QStringList texts;
@@ -212,32 +207,14 @@ std::optional<std::vector<qint64>> LedgerRows::storeOrder(int column) const
     const LedgerSortKeys keys(column,
                               ListComparison::guessKind(m_count > 1 ? text(1, column) : QString()),
                               m_changed, m_ids);
-    StoreConnection store;
-    if (!store.isOpen() || !keys.addTo(store))
-        return std::nullopt;
-    const auto [lowest, highest] = std::minmax_element(m_ids.begin(), m_ids.end());
-    // Rows that hold every id between their lowest and highest need no look-up of each id.
-    const bool everyIdBetween = quint64(*highest - *lowest) + 1 == m_ids.size();
-    StoreCursor cursor =
-        store.query(QStringLiteral("select id from NewReceipt where id between ? and ?%1"
-                                   " order by ledger_key(id, %2) %3, id")
-                        .arg(everyIdBetween ? QString() : QStringLiteral(" and ledger_listed(id)"),
-                             QLatin1String(StoredColumns[column]),
-                             ascending() ? QLatin1String("asc") : QLatin1String("desc")),
-                    {*lowest, *highest});
-    if (!cursor.isValid())
-        return std::nullopt;
-    std::vector<qint64> order;
-    order.reserve(m_ids.size());
-    while (cursor.next())
-        order.push_back(cursor.integer(0));
-    if (order.size() < m_ids.size()) {
+    std::optional<std::vector<qint64>> order = keys.sortedIds(ascending());
+    if (order && order->size() < m_ids.size()) {
         // Rows whose receipts are no longer stored stay, after the others.
-        std::vector<qint64> sorted = order;
+        std::vector<qint64> sorted = *order;
         std::sort(sorted.begin(), sorted.end());
         for (qint64 id : m_ids) {
             if (!std::binary_search(sorted.begin(), sorted.end(), id))
-                order.push_back(id);
+                order->push_back(id);
         }
     }
     return order;

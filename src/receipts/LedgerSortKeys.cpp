@@ -2,6 +2,7 @@
 
 #include "Ledger.h"
 #include "Receipt.h"
+#include "data/DataSource.h"
 #include "data/Gbk.h"
 #include "data/StoreConnection.h"
 #include "data/TextNumber.h"
@@ -79,6 +80,65 @@ void ledgerListed(sqlite3_context *context, int, sqlite3_value **arguments)
     sqlite3_result_int(context, keys->isListed(sqlite3_value_int64(arguments[0])) ? 1 : 0);
 }
 
+// The receipt columns in ledger column order.
+const char *const StoredColumns[Ledger::ColumnCount] = {
+    "id",    "NO",      "Ndate",       "name",   "Nitems",  "payMoudle",
+    "money", "company", "Naccountant", "remark", "standby1"};
+
+QString direction(bool ascending)
+{
+    return ascending ? QStringLiteral("asc") : QStringLiteral("desc");
+}
+
+// On the server: the column's text as the list shows it.
+QString shownExpression(int column, QVariantList &values)
+{
+    const QString name = QLatin1String(StoredColumns[column]);
+    switch (column) {
+    case Ledger::Id:
+        return QStringLiteral("id::text");
+    case Ledger::Amount:
+        return QStringLiteral("coalesce(money::text, '')");
+    case Ledger::Status:
+        values << ReceiptStatus::NormalValue << ReceiptStatus::NormalText
+               << ReceiptStatus::VoidedValue << ReceiptStatus::VoidedText;
+        return QStringLiteral(
+            "case coalesce(standby1, '') when ? then ? when ? then ? else '' end");
+    default:
+        return QStringLiteral("coalesce(%1, '')").arg(name);
+    }
+}
+
+// On the server: the whole number at the start of a text, in the range of an int.
+QString leadingInteger(const QString &text)
+{
+    return QStringLiteral("least(greatest(coalesce(substring(%1 from"
+                          " '^[ \t\n\v\f\r]*([+-]?[0-9]+)')::numeric, 0), -2147483648),"
+                          " 2147483647)")
+        .arg(text);
+}
+
+QString leadingDecimal(const QString &text)
+{
+    return QStringLiteral("coalesce(substring(%1 from"
+                          " '^[ \t\n\v\f\r]*([+-]?([0-9]+([.][0-9]*)?|[.][0-9]+))')::float8, 0)")
+        .arg(text);
+}
+
+// Year, month and day of a text written with 年, 月 and 日; a part whose mark is missing is 0.
+QStringList dateParts(const QString &text)
+{
+    const QString afterYear = QStringLiteral("substr(%1, strpos(%1, '年') + 1)").arg(text);
+    const QString afterMonth = QStringLiteral("substr(%1, strpos(%1, '月') + 1)").arg(afterYear);
+    return {
+        QStringLiteral("case when strpos(%1, '年') > 0 then %2 else 0 end")
+            .arg(text, leadingInteger(QStringLiteral("left(%1, strpos(%1, '年') - 1)").arg(text))),
+        QStringLiteral("case when strpos(%1, '年') > 0 and strpos(%2, '月') > 0 then %3 else 0 end")
+            .arg(text, afterYear, leadingInteger(afterYear)),
+        QStringLiteral("case when strpos(%1, '月') > 0 and strpos(%2, '日') > 0 then %3 else 0 end")
+            .arg(afterYear, afterMonth, leadingInteger(afterMonth))};
+}
+
 sqlite3 *sqliteOf(const StoreConnection &store)
 {
     const QVariant handle = store.nativeHandle();
@@ -94,6 +154,103 @@ LedgerSortKeys::LedgerSortKeys(int column, Kind kind, const QHash<qint64, QStrin
     : m_column(column), m_kind(kind), m_shown(shown), m_listedIds(std::move(listedIds))
 {
     std::sort(m_listedIds.begin(), m_listedIds.end());
+}
+
+std::optional<std::vector<qint64>> LedgerSortKeys::sortedIds(bool ascending) const
+{
+    if (m_listedIds.empty())
+        return std::vector<qint64>();
+    StoreConnection store;
+    if (!store.isOpen())
+        return std::nullopt;
+    StoreCursor cursor;
+    if (!DataSource::current().isServer()) {
+        const BoundStatement order = fileStatement(ascending);
+        if (addTo(store))
+            cursor = store.query(order.statement, order.values);
+    } else if (m_kind == Kind::Text) {
+        // The server's GBK conversion fails on a character GBK lacks; only then the slower
+        // function that writes such a character as the program does is asked.
+        const BoundStatement order =
+            serverStatement(ascending, QStringLiteral("convert_to(shown, 'GBK')"));
+        cursor = store.tryQuery(order.statement, order.values);
+        if (!cursor.isValid()) {
+            const BoundStatement slower =
+                serverStatement(ascending, QStringLiteral("zhelvo_gbk(shown)"));
+            cursor = store.query(slower.statement, slower.values);
+        }
+    } else {
+        const BoundStatement order = serverStatement(ascending, QString());
+        cursor = store.query(order.statement, order.values);
+    }
+    if (!cursor.isValid())
+        return std::nullopt;
+    std::vector<qint64> ids;
+    ids.reserve(m_listedIds.size());
+    while (cursor.next())
+        ids.push_back(cursor.integer(0));
+    return ids;
+}
+
+bool LedgerSortKeys::everyIdBetween() const
+{
+    return quint64(m_listedIds.back() - m_listedIds.front()) + 1 == m_listedIds.size();
+}
+
+BoundStatement LedgerSortKeys::fileStatement(bool ascending) const
+{
+    return {QStringLiteral("select id from NewReceipt where id between ? and ?%1"
+                           " order by ledger_key(id, %2) %3, id")
+                .arg(everyIdBetween() ? QString() : QStringLiteral(" and ledger_listed(id)"),
+                     QLatin1String(StoredColumns[m_column]), direction(ascending)),
+            {m_listedIds.front(), m_listedIds.back()}};
+}
+
+BoundStatement LedgerSortKeys::serverStatement(bool ascending, const QString &textKey) const
+{
+    BoundStatement order;
+    // The rows shown with changed texts, then every other row as stored.
+    QString shown = shownExpression(m_column, order.values);
+    if (!m_shown.isEmpty()) {
+        QString changedTexts = QStringLiteral("case id");
+        QVariantList changedValues;
+        for (auto changed = m_shown.constBegin(); changed != m_shown.constEnd(); ++changed) {
+            changedTexts += QStringLiteral(" when ? then ?");
+            changedValues << changed.key() << changed.value().value(m_column);
+        }
+        shown = changedTexts + QStringLiteral(" else %1 end").arg(shown);
+        order.values = changedValues + order.values;
+    }
+    order.values << m_listedIds.front() << m_listedIds.back();
+    QString listed;
+    if (!everyIdBetween()) {
+        QStringList ids;
+        for (qint64 id : m_listedIds)
+            ids << QString::number(id);
+        listed = QStringLiteral(" and id = any(?::bigint[])");
+        order.values << QStringLiteral("{%1}").arg(ids.join(QLatin1Char(',')));
+    }
+    QStringList keys;
+    switch (m_kind) {
+    case Kind::Integer:
+        keys << leadingInteger(QStringLiteral("shown"));
+        break;
+    case Kind::Decimal:
+        keys << leadingDecimal(QStringLiteral("shown"));
+        break;
+    case Kind::Date:
+        keys << dateParts(QStringLiteral("shown"));
+        break;
+    case Kind::Text:
+        keys << textKey;
+        break;
+    }
+    for (QString &key : keys)
+        key += QLatin1Char(' ') + direction(ascending);
+    order.statement = QStringLiteral("select id from (select id, %1 as shown from NewReceipt"
+                                     " where id between ? and ?%2) as listed order by %3, id")
+                          .arg(shown, listed, keys.join(QStringLiteral(", ")));
+    return order;
 }
 
 bool LedgerSortKeys::addTo(StoreConnection &store) const

@@ -1,35 +1,39 @@
 #pragma once
 
+#include "data/StoreConnection.h"
 #include "reports/ListComparison.h"
 
 #include <QHash>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
-class StoreConnection;
-
-// Lets an SQLite store sort the ledger's rows the way the list compares their shown texts:
-//   ledger_key(id, value) is the key of one cell of the sorted column: the leading integer or
-//     decimal, the date as year, month and day, or the text's GBK bytes, whose byte order
-//     SQLite keeps when it compares them;
-//   ledger_listed(id) tells whether the receipt is one of the list's rows.
-// A row the list shows with changed texts sorts by those texts. The functions stay with the
-// connection they were added to, which must close before this object goes.
+// Has the store sort the ledger's rows the way the list compares their shown texts: by the
+// leading integer or decimal, the date as year, month and day, or the text's GBK bytes; rows
+// that compare equal by id. A row the list shows with changed texts sorts by those texts.
+// SQLite computes the keys with functions of the program added to the connection
+// (ledger_key, ledger_listed); the server with expressions of its own.
 class LedgerSortKeys
 {
 public:
     LedgerSortKeys(int column, ListComparison::Kind kind, const QHash<qint64, QStringList> &shown,
                    std::vector<qint64> listedIds);
 
-    // False when the store is not SQLite or refused the functions.
-    bool addTo(StoreConnection &store) const;
+    // The ids of the listed rows in the order of the column; nothing when the store could not
+    // sort them. Receipts no longer stored are left out.
+    std::optional<std::vector<qint64>> sortedIds(bool ascending) const;
 
     QString shownText(qint64 id, const QVariant &stored) const;
     ListComparison::Kind kind() const { return m_kind; }
     bool isListed(qint64 id) const;
 
 private:
+    bool addTo(StoreConnection &store) const;
+    bool everyIdBetween() const;
+    BoundStatement fileStatement(bool ascending) const;
+    BoundStatement serverStatement(bool ascending, const QString &textKey) const;
+
     int m_column;
     ListComparison::Kind m_kind;
     const QHash<qint64, QStringList> &m_shown;

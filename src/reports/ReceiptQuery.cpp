@@ -22,9 +22,9 @@ struct Conditions {
 void addTextFilter(Conditions &conditions, const char *column, const QString &value)
 {
     if (value == ReceiptQuery::AnyValue)
-        conditions.texts << QStringLiteral("\"%1\" is not null").arg(QLatin1String(column));
+        conditions.texts << QStringLiteral("%1 is not null").arg(QLatin1String(column));
     else
-        conditions.add(QStringLiteral("\"%1\" = ?").arg(QLatin1String(column)), value);
+        conditions.add(QStringLiteral("%1 = ?").arg(QLatin1String(column)), value);
 }
 
 // An empty bound counts as no bound, like "无限".

@@ -38,7 +38,8 @@ std::optional<QStringList> readItems(List list)
 
 bool addItem(List list, const QString &text)
 {
-    return run(QStringLiteral("insert into %1 (items) values (?)").arg(category(list).table), {text});
+    return run(QStringLiteral("insert into %1 (items) values (?)").arg(category(list).table),
+               {text});
 }
 
 bool changeItem(List list, const QString &oldText, const QString &newText)

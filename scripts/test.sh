@@ -15,6 +15,15 @@ if [[ $(id -u) -eq 0 ]]; then
 else
     sudo bash "$top/tests/start-cups.sh"
 fi
+# The store-level tests run a second time on a private PostgreSQL server of their own.
+server_dir=$(mktemp -d)
+trap 'bash "$top/tests/stop-postgres.sh" "$server_dir"' EXIT
+if ZHELVO_TEST_SERVER=$(bash "$top/tests/start-postgres.sh" "$server_dir"); then
+    export ZHELVO_TEST_SERVER
+    echo "Test server: $ZHELVO_TEST_SERVER"
+else
+    echo "No PostgreSQL server could be started: the tests on the server engine are skipped." >&2
+fi
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export LSAN_OPTIONS="print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

@@ -1,0 +1,36 @@
+// Saves receipts one after another as clerks do, on the store the user's data source entry
+// names: each form is begun with the store's next number and saved with it. Prints the number
+// each receipt was stored with. Usage: save_receipts COUNT
+
+#include "data/StoredSettings.h"
+#include "receipts/ReceiptStore.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 1;
+    for (int i = 0; i < count; ++i) {
+        StoredSettings settings;
+        settings.LoadStoredSettings();
+        const Receipt receipt{settings.NOSet,
+                              QStringLiteral("2016-05-20 10:00:00"),
+                              QStringLiteral("张三"),
+                              QStringLiteral("房租"),
+                              QStringLiteral("现金"),
+                              QStringLiteral("100"),
+                              QString(),
+                              QString(),
+                              QString()};
+        const std::optional<ReceiptStore::Inserted> inserted =
+            ReceiptStore::InsertReceipt(receipt, settings, settings.NOSet);
+        if (!inserted)
+            return 1;
+        std::printf("%s\n", qPrintable(inserted->number));
+        std::fflush(stdout);
+    }
+    return 0;
+}

@@ -23,6 +23,18 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         QStringLiteral("Work in the clerk's data folder (%1) instead of the current folder.")
             .arg(QDir::toNativeSeparators(desktopDataFolder())));
     parser.addOption(desktop);
+    const QCommandLineOption useServer(
+        QStringLiteral("use-server"),
+        QStringLiteral("Keep the ledger in a PostgreSQL database that several machines share."),
+        QStringLiteral("connection string"));
+    const QCommandLineOption useLocal(
+        QStringLiteral("use-local"),
+        QStringLiteral("Keep the ledger in the data folder again (ZVPrintData.zvd)."));
+    const QCommandLineOption copyToServer(
+        QStringLiteral("copy-to-server"),
+        QStringLiteral("Copy the data folder's whole ledger into an empty PostgreSQL database."),
+        QStringLiteral("connection string"));
+    parser.addOptions({useServer, useLocal, copyToServer});
 
     CommandLine result;
     if (!parser.parse(arguments)) {
@@ -41,6 +53,14 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     } else if (parser.isSet(version)) {
         result.action = Action::Exit;
         result.output = QStringLiteral("zhelvo %1\n").arg(QStringLiteral(ZHELVO_VERSION));
+    } else if (parser.isSet(useServer)) {
+        result.action = Action::UseServer;
+        result.server = parser.value(useServer);
+    } else if (parser.isSet(useLocal)) {
+        result.action = Action::UseLocal;
+    } else if (parser.isSet(copyToServer)) {
+        result.action = Action::CopyToServer;
+        result.server = parser.value(copyToServer);
     }
     result.desktop = parser.isSet(desktop);
     return result;

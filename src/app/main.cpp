@@ -1,6 +1,7 @@
 #include "app/CReceiptBookApp.h"
 #include "app/CommandLine.h"
 #include "app/SharedValues.h"
+#include "app/StoreCommands.h"
 #include "ui/MessageBoxes.h"
 
 #include <QApplication>
@@ -51,6 +52,10 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(programIcon());
     if (commandLine.desktop && !useDesktopDataFolder())
         return 1;
+    if (commandLine.action != CommandLine::Action::Run)
+        return StoreCommands::run(commandLine, shared().programFolder == QLatin1String("null")
+                                                   ? QDir::currentPath()
+                                                   : shared().programFolder);
     CReceiptBookApp receiptBook;
     receiptBook.InitInstance();
     return 0;

@@ -74,6 +74,7 @@ public:
     bool next() { return m_valid && m_query.next(); }
     QString text(int column) const { return textOf(m_query.value(column)); }
     static QString textOf(const QVariant &value);
+    QVariant value(int column) const { return m_query.value(column); }
     qint64 integer(int column) const { return m_query.value(column).toLongLong(); }
     // The value as a number; 0 when it is missing or no number.
     double number(int column) const { return m_query.value(column).toDouble(); }

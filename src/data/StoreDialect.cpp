@@ -17,7 +17,12 @@ QString inByteOrder(const QString &column)
 
 QString listOrder()
 {
-    return onServer() ? QStringLiteral("position") : QStringLiteral("rowid");
+    return listOrder(DataSource::current());
+}
+
+QString listOrder(const DataSource::Entry &store)
+{
+    return store.isServer() ? QStringLiteral("position") : QStringLiteral("rowid");
 }
 
 } // namespace StoreDialect

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DataSource.h"
+
 #include <QString>
 
 // Where the SQL of the store's two engines, SQLite in the program folder and PostgreSQL on a
@@ -17,5 +19,6 @@ QString inByteOrder(const QString &column);
 // The order in which the rows of a list table (one column, "items") were added: SQLite's row
 // ids; the server's tables have a position column after the items for it.
 QString listOrder();
+QString listOrder(const DataSource::Entry &store);
 
 } // namespace StoreDialect

@@ -1,0 +1,107 @@
+#include "StoreCommands.h"
+
+#include "data/DataSource.h"
+#include "data/Notices.h"
+#include "data/StoreConnection.h"
+#include "data/StoreCopy.h"
+#include "data/StoreSchema.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+
+#include <cstdio>
+#include <optional>
+
+namespace
+{
+
+void print(FILE *stream, const QString &text)
+{
+    std::fputs(qPrintable(text + QLatin1Char('\n')), stream);
+}
+
+// The store's messages go to standard error.
+void printNotices()
+{
+    Notices::setHandler([](const Notice &notice) { print(stderr, notice.text); });
+}
+
+std::optional<DataSource::Entry> answeringServer(const QString &connection)
+{
+    QString error;
+    const std::optional<DataSource::Entry> server = DataSource::serverFrom(connection, &error);
+    if (!server) {
+        print(stderr, error);
+        return std::nullopt;
+    }
+    if (StoreSchema::createServerStoreIfMissing(*server) == StoreSchema::CreateResult::Failed) {
+        print(stderr, server->serverName());
+        return std::nullopt;
+    }
+    return server;
+}
+
+int useServer(const QString &connection)
+{
+    const std::optional<DataSource::Entry> server = answeringServer(connection);
+    if (!server)
+        return 1;
+    DataSource::useServer(*server);
+    print(stdout, DataSource::Name + QStringLiteral(": ") + server->serverName());
+    return 0;
+}
+
+int useLocal(const QString &programFolder)
+{
+    DataSource::useLocalStore(programFolder);
+    print(stdout, DataSource::Name + QStringLiteral(": ") +
+                      QDir::toNativeSeparators(DataSource::databasePath(programFolder)));
+    return 0;
+}
+
+int copyToServer(const QString &connection, const QString &programFolder)
+{
+    const std::optional<DataSource::Entry> server = answeringServer(connection);
+    if (!server)
+        return 1;
+    DataSource::Entry local;
+    local.driver = DataSource::LocalDriver;
+    local.database = DataSource::databasePath(programFolder);
+    QElapsedTimer timer;
+    timer.start();
+    QString error;
+    const auto counts = StoreCopy::copy(local, *server, &error);
+    if (!counts) {
+        if (!error.isEmpty())
+            print(stderr, error);
+        return 1;
+    }
+    for (const StoreCopy::TableCount &count : *counts)
+        print(stdout, QStringLiteral("%1 %2").arg(count.table, -18).arg(count.rows));
+    print(stdout, QStringLiteral("%1 → %2 in %3 s")
+                      .arg(QDir::toNativeSeparators(local.database), server->serverName())
+                      .arg(timer.elapsed() / 1000.0, 0, 'f', 1));
+    return 0;
+}
+
+} // namespace
+
+namespace StoreCommands
+{
+
+int run(const CommandLine &commandLine, const QString &programFolder)
+{
+    printNotices();
+    switch (commandLine.action) {
+    case CommandLine::Action::UseServer:
+        return useServer(commandLine.server);
+    case CommandLine::Action::UseLocal:
+        return useLocal(programFolder);
+    case CommandLine::Action::CopyToServer:
+        return copyToServer(commandLine.server, programFolder);
+    default:
+        return 0;
+    }
+}
+
+} // namespace StoreCommands

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "CommandLine.h"
+
+// The command-line actions on the data source: a shared server for the ledger, the data
+// folder's own store again, and the copy of the folder's ledger to a server. They print what
+// they did, or why not, and return the program's exit status.
+namespace StoreCommands
+{
+
+int run(const CommandLine &commandLine, const QString &programFolder);
+
+} // namespace StoreCommands

@@ -155,7 +155,7 @@ QList<QStringList> ProgramFolderFixture::rows(const QString &statement,
         while (query.next()) {
             QStringList row;
             for (int i = 0; i < query.record().count(); ++i)
-                row << query.value(i).toString();
+                row << (query.isNull(i) ? QString() : query.value(i).toString());
             result << row;
         }
     });

@@ -1,8 +1,19 @@
 #include "TestSupport.h"
 
+#include "app/SharedValues.h"
+#include "data/StoreCopy.h"
+#include "data/StoreDialect.h"
 #include "data/StoreSchema.h"
+#include "receipts/ReceiptStore.h"
+#include "settings/LedgerMaintenance.h"
+#include "ui/Choosers.h"
 
 #include <QProcess>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -41,6 +52,40 @@ void verifyNumbering(const ProgramFolderFixture &folder, int count)
              (QList<QStringList>{{QString::asprintf("%.7d", count + 1)}}));
 }
 
+// Every row of every table, column by column, in key or list order.
+QList<QStringList> everyRow(const ProgramFolderFixture &folder, const DataSource::Entry &store)
+{
+    const QStringList tables = {"NewReceipt order by id", "\"USER\" order by userId",
+                                "USER_SET order by id", "table2"};
+    QList<QStringList> rows;
+    for (const QString &table : tables)
+        rows << QStringList{table} << folder.rows(QStringLiteral("select * from ") + table);
+    for (const char *list :
+         {"NReceitems", "RECEIVE_ITEMS", "NPEOPLE", "PAY_MODULE_ITEMS", "COMPANY_ITEMS"})
+        rows << QStringList{QLatin1String(list)}
+             << folder.rows(QStringLiteral("select items from %1 order by %2")
+                                .arg(QLatin1String(list), StoreDialect::listOrder(store)));
+    return rows;
+}
+
+// A folder store with a row of every kind: awkward receipts with gaps in their ids, users,
+// settings, lists in an order of their own.
+void fillEveryKind(const ProgramFolderFixture &folder)
+{
+    folder.exec("insert into NewReceipt (id, NO, Ndate, name, Nitems, payMoudle, money, company,"
+                " Naccountant, remark, standby1) values (3, '0000003', '2016-05-03 10:00:00',"
+                " 'O''Brien', '房租', '现金', 12.5, '某某公司', '李四', '100%', ''),"
+                " (7, 'A-7', '2016年5月3日', '张三', '', '转账', 0, NULL, '', NULL, '0')");
+    folder.exec(
+        "insert into \"USER\" (userId, userName, power, code) values (5, '张三', '1', 'x')");
+    folder.exec("update USER_SET set companySet = '某某公司', NOSet = '0000008', paperSet = 2");
+    folder.exec("insert into table2 (row1, row2, row3, row4, row5, row6, row7)"
+                " values ('1', 'PDF', '10', '20', '3', '1', '')");
+    for (const char *item : {"水费", "房租", "押金"})
+        folder.exec("insert into NReceitems (items) values (?)", {QString::fromUtf8(item)});
+    folder.exec("insert into COMPANY_ITEMS (items) values ('某某公司')");
+}
+
 } // namespace
 
 // Several clerks saving into one store at the same moment.
@@ -50,6 +95,11 @@ class SharedStoreTest : public QObject
 private slots:
     void clientsSavingAtOnceGetDistinctConsecutiveNumbers();
     void killedClientLeavesNoHalfReceipt();
+    void newServerStoreHasTheRowsOfANewFile();
+    void copyToServerKeepsEveryRow();
+    void backupOfAServerLedgerIsAStoreFile();
+    void restoreAndFreshLedgerAreRefusedOnAServer();
+    void commandLineNamesTheServerOnlyWhenItAnswers();
 };
 
 void SharedStoreTest::clientsSavingAtOnceGetDistinctConsecutiveNumbers()
@@ -80,6 +130,138 @@ void SharedStoreTest::killedClientLeavesNoHalfReceipt()
     QVERIFY(next->waitForFinished(30000));
     QCOMPARE(next->exitCode(), 0);
     verifyNumbering(folder, stored + 5);
+}
+
+void SharedStoreTest::newServerStoreHasTheRowsOfANewFile()
+{
+    if (!onServerEngine())
+        QSKIP("compares the server engine with a file");
+    const ProgramFolderFixture server;
+    const QList<QStringList> serverRows = everyRow(server, server.storeEntry());
+    qputenv("ZHELVO_TEST_ENGINE", "file");
+    const ProgramFolderFixture file;
+    qputenv("ZHELVO_TEST_ENGINE", "server");
+    QCOMPARE(serverRows, everyRow(file, file.storeEntry()));
+    QCOMPARE(serverRows.value(3).value(11), StoreSchema::FirstReceiptNumber);
+}
+
+void SharedStoreTest::copyToServerKeepsEveryRow()
+{
+    if (!onServerEngine())
+        QSKIP("copies to the server engine");
+    // The folder's ledger, on the engine of the folder.
+    qputenv("ZHELVO_TEST_ENGINE", "file");
+    QList<QStringList> copied;
+    DataSource::Entry file;
+    {
+        const ProgramFolderFixture local;
+        fillEveryKind(local);
+        copied = everyRow(local, local.storeEntry());
+        file = local.storeEntry();
+        qputenv("ZHELVO_TEST_ENGINE", "server");
+        ProgramFolderFixture server;
+        QString refused;
+        const auto counts = StoreCopy::copy(file, server.storeEntry(), &refused);
+        QVERIFY(counts);
+        QCOMPARE(counts->first().table, "NewReceipt");
+        QCOMPARE(counts->first().rows, 2);
+        QCOMPARE(everyRow(server, server.storeEntry()), copied);
+        // The server's ids go on after the copied ones, and a second copy is refused.
+        Receipt receipt;
+        receipt.number = "0000008";
+        receipt.amount = "1";
+        const auto next = ReceiptStore::InsertReceipt(receipt, shared().settings, "0000008");
+        QVERIFY(next);
+        QCOMPARE(next->id, 8);
+        QVERIFY(!StoreCopy::copy(file, server.storeEntry(), &refused));
+        QCOMPARE(refused, "目标数据库已有收据记录，不能复制。");
+    }
+}
+
+void SharedStoreTest::backupOfAServerLedgerIsAStoreFile()
+{
+    if (!onServerEngine())
+        QSKIP("backs up a server ledger");
+    ProgramFolderFixture folder;
+    fillEveryKind(folder);
+    const QList<QStringList> stored = everyRow(folder, folder.storeEntry());
+    const QString target = folder.filePath("备份.zvd");
+    Choosers::setSaveHook([&target](const QString &, const QString &) { return target; });
+    MessageBoxRecorder boxes;
+    LedgerMaintenance::Backup(nullptr);
+    Choosers::setSaveHook({});
+    QCOMPARE(boxes.texts(), QStringList{"数据库备份成功!"});
+    // The copy, read as the folder's own store.
+    qputenv("ZHELVO_TEST_ENGINE", "file");
+    {
+        const ProgramFolderFixture reader(ProgramFolderFixture::Store::None);
+        QVERIFY(QFile::copy(target, reader.storePath()));
+        QCOMPARE(everyRow(reader, reader.storeEntry()), stored);
+    }
+    qputenv("ZHELVO_TEST_ENGINE", "server");
+}
+
+void SharedStoreTest::restoreAndFreshLedgerAreRefusedOnAServer()
+{
+    if (!onServerEngine())
+        QSKIP("refused on a server ledger only");
+    ProgramFolderFixture folder;
+    fillEveryKind(folder);
+    bool chooserOpened = false;
+    Choosers::setFileHook([&chooserOpened](const QString &, const QString &) {
+        chooserOpened = true;
+        return QString();
+    });
+    MessageBoxRecorder boxes;
+    LedgerMaintenance::Restore(nullptr);
+    LedgerMaintenance::StartFresh(nullptr);
+    Choosers::setFileHook({});
+    const QString server = folder.storeEntry().serverName();
+    QCOMPARE(boxes.texts(),
+             (QStringList{"帐本保存在共享服务器 " + server +
+                              " 上，恢复数据库会清除所有电脑共用的帐本，不能在这里进行。",
+                          "帐本保存在共享服务器 " + server +
+                              " 上，重新记账会清除所有电脑共用的帐本，不能在这里进行。"}));
+    QVERIFY(!chooserOpened);
+    QCOMPARE(folder.rows("select count(*) from NewReceipt"), (QList<QStringList>{{"2"}}));
+}
+
+void SharedStoreTest::commandLineNamesTheServerOnlyWhenItAnswers()
+{
+    if (!onServerEngine())
+        QSKIP("needs the test server");
+    const ProgramFolderFixture folder;
+    const DataSource::Entry server = folder.storeEntry();
+    QTemporaryDir config;
+    const auto zhelvo = [&config, &folder](const QStringList &arguments) {
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_CONFIG_HOME", config.path());
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(folder.path());
+        program.start(QStringLiteral(ZHELVO_PROGRAM), arguments);
+        program.waitForFinished(30000);
+        return program.exitCode();
+    };
+    const auto entry = [&config](const char *key) {
+        QSettings odbc(config.path() + "/ODBC/odbc.ini", QSettings::IniFormat);
+        return odbc.value(QStringLiteral("ZVPrintData/") + key).toString();
+    };
+    const QString address = QStringLiteral("host=%1 port=%2 user=%3 dbname=%4")
+                                .arg(server.host)
+                                .arg(server.port)
+                                .arg(server.user, server.database);
+    QCOMPARE(zhelvo({"--use-server", address}), 0);
+    QCOMPARE(entry("Driver"), "QPSQL");
+    QCOMPARE(entry("Database"), server.database);
+    QCOMPARE(entry("Port"), QString::number(server.port));
+    // A server that does not answer leaves the entry as it was.
+    QCOMPARE(zhelvo({"--use-server", "host=127.0.0.1 port=1 dbname=x connect_timeout=2"}), 1);
+    QCOMPARE(entry("Driver"), "QPSQL");
+    QCOMPARE(zhelvo({"--use-local"}), 0);
+    QCOMPARE(entry("Driver"), "QSQLITE");
+    QCOMPARE(QDir::fromNativeSeparators(entry("Database")),
+             QDir(folder.path()).filePath("ZVPrintData.zvd"));
 }
 
 QTEST_MAIN(SharedStoreTest)

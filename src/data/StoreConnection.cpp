@@ -196,6 +196,8 @@ StoreCursor::StoreCursor(QSqlQuery &&query) : m_query(std::move(query)), m_valid
 
 QString StoreCursor::textOf(const QVariant &value)
 {
+    if (value.isNull())
+        return QString();
     if (value.typeId() == QMetaType::Double)
         return QString::number(value.toDouble(), 'f', 2);
     return value.toString();

@@ -35,7 +35,8 @@ bool insertRows(StoreConnection &target, const QString &table, const QStringList
 {
     if (rows == 0)
         return true;
-    const QString row = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(',') +
+    const QString row = QLatin1Char('(') +
+                        QStringList(columns.size(), QStringLiteral("?")).join(',') +
                         QLatin1Char(')');
     return target.execute(QStringLiteral("insert into %1 (%2) values %3")
                               .arg(table, columns.join(','), QStringList(rows, row).join(',')),
@@ -48,10 +49,10 @@ std::optional<int> copyTable(const StoreSchema::Table &table, StoreConnection &s
     const QStringList columns = copiedColumns(table);
     const QString name = StoreSchema::identifier(table.name);
     const QString order = orderOf(table, from);
-    StoreCursor rows = source.query(QStringLiteral("select %1 from %2%3")
-                                        .arg(columns.join(','), name,
-                                             order.isEmpty() ? QString()
-                                                             : QStringLiteral(" order by ") + order));
+    StoreCursor rows =
+        source.query(QStringLiteral("select %1 from %2%3")
+                         .arg(columns.join(','), name,
+                              order.isEmpty() ? QString() : QStringLiteral(" order by ") + order));
     if (!rows.isValid())
         return std::nullopt;
     int copied = 0;

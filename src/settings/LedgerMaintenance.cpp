@@ -21,6 +21,18 @@ QString livePath()
     return DataSource::databasePath(shared().programFolder);
 }
 
+// Restoring or starting afresh on a shared server would wipe the ledger of every machine.
+bool refusedOnServer(QWidget *parent, const QString &what)
+{
+    const DataSource::Entry store = DataSource::current();
+    if (!store.isServer())
+        return false;
+    MessageBoxes::warn(parent, QStringLiteral("帐本保存在共享服务器 %1 上，%2会清除所有电脑共用的"
+                                              "帐本，不能在这里进行。")
+                                   .arg(store.serverName(), what));
+    return true;
+}
+
 void inform(QWidget *parent, const QString &text)
 {
     MessageBoxes::ask(parent, {text, QString(), QMessageBox::Information});
@@ -46,15 +58,19 @@ void Backup(QWidget *parent)
     chooser.setNameFilter(QStringLiteral("数据库文件(.zvd) (*.zvd)"));
     const QString target = Choosers::chooseSaveFileIn(chooser, chooser.windowTitle(), suggested);
     if (!target.isEmpty()) {
-        inform(parent, StoreMaintenance::backup(livePath(), target)
-                           ? QStringLiteral("数据库备份成功!")
-                           : QStringLiteral("数据库备份不成功!"));
+        const DataSource::Entry store = DataSource::current();
+        const bool done = store.isServer() ? StoreMaintenance::backupServer(store, target)
+                                           : StoreMaintenance::backup(livePath(), target);
+        inform(parent,
+               done ? QStringLiteral("数据库备份成功!") : QStringLiteral("数据库备份不成功!"));
     }
     QDir::setCurrent(shared().programFolder);
 }
 
 void Restore(QWidget *parent)
 {
+    if (refusedOnServer(parent, QStringLiteral("恢复数据库")))
+        return;
     const QString chosen = Choosers::chooseOpenFile(parent, QStringLiteral("导入恢复数据库"),
                                                     QStringLiteral("数据库文件(.zvd) (*.zvd)"));
     if (chosen.isEmpty())
@@ -88,6 +104,8 @@ void Restore(QWidget *parent)
 
 void StartFresh(QWidget *parent)
 {
+    if (refusedOnServer(parent, QStringLiteral("重新记账")))
+        return;
     if (!confirmed(parent,
                    QStringLiteral("重新记账会清空帐本中所有记录，强烈建议先进行导出备份数据库！"
                                   "\n\n请慎重选择是否重新记账？"),

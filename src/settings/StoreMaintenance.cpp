@@ -1,5 +1,6 @@
 #include "StoreMaintenance.h"
 
+#include "data/StoreCopy.h"
 #include "data/StoreFile.h"
 #include "data/StoreSchema.h"
 
@@ -107,6 +108,22 @@ bool backup(const QString &livePath, const QString &target)
 {
     const QString partial = target + QStringLiteral(".part");
     return copyLedger(livePath, partial) && replaceWith(partial, target);
+}
+
+bool backupServer(const DataSource::Entry &server, const QString &target)
+{
+    const QString partial = target + QStringLiteral(".part");
+    QFile::remove(partial);
+    DataSource::Entry copy;
+    copy.driver = DataSource::LocalDriver;
+    copy.database = partial;
+    QString refused;
+    const bool copied =
+        StoreSchema::createStoreIfMissing(partial) == StoreSchema::CreateResult::Created &&
+        StoreCopy::copy(server, copy, &refused) && replaceWith(partial, target);
+    if (!copied)
+        QFile::remove(partial);
+    return copied;
 }
 
 RestoreSource checkRestoreSource(const QString &livePath, const QString &chosen)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/DataSource.h"
+
 #include <QDate>
 #include <QString>
 
@@ -15,6 +17,8 @@ QString suggestedBackupName(const QDate &day);
 // A consistent copy of the live ledger, even while another connection writes to it; an existing
 // file of the target's name is replaced only by a complete copy.
 bool backup(const QString &livePath, const QString &target);
+// The same for a ledger on a server: a store file with a copy of every row.
+bool backupServer(const DataSource::Entry &server, const QString &target);
 
 enum class RestoreSource { Usable, LiveLedgerItself, NotALedger };
 RestoreSource checkRestoreSource(const QString &livePath, const QString &chosen);

@@ -85,7 +85,7 @@ ProgramFolderFixture::ProgramFolderFixture(Store store)
     shared().reset();
     shared().programFolder = m_dir.path();
     if (!onServerEngine()) {
-        DataSource::RegisterDataSource(m_dir.path());
+        DataSource::useLocalStore(m_dir.path());
         if (store == Store::Create)
             StoreSchema::createStoreIfMissing(storePath());
         return;

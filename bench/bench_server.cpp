@@ -1,0 +1,152 @@
+// Measures the ledger on a shared PostgreSQL server: receipts saved per second by 1, 4 and 8
+// clients at once, and a fill of the ledger with every receipt shown, its first screen, against
+// a bare forward-only read of the same rows through QPSQL; then header-click sorts.
+// Usage: ZHELVO_BENCH_SERVER="host=... port=... user=... dbname=..." bench_server [receipts]
+// (default 100000). A database of its own is made on that server and dropped at the end.
+
+#include "BenchSupport.h"
+
+#include "data/DataSource.h"
+#include "data/StoreCopy.h"
+#include "data/StoreSchema.h"
+#include "receipts/Ledger.h"
+#include "receipts/LedgerRows.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace
+{
+
+void runOn(const DataSource::Entry &server, const QString &statement)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(DataSource::ServerDriver, "bench-admin");
+        db.setHostName(server.host);
+        db.setPort(server.port);
+        db.setUserName(server.user);
+        db.setDatabaseName(server.database);
+        if (db.open())
+            QSqlQuery(db).exec(statement);
+    }
+    QSqlDatabase::removeDatabase("bench-admin");
+}
+
+qint64 bareServerRead(const DataSource::Entry &server)
+{
+    qint64 characters = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(DataSource::ServerDriver, "bench-bare");
+        db.setHostName(server.host);
+        db.setPort(server.port);
+        db.setUserName(server.user);
+        db.setDatabaseName(server.database);
+        db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        db.open();
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        query.exec(QStringLiteral("select * from NewReceipt"));
+        while (query.next()) {
+            for (int column = 0; column < 11; ++column)
+                characters += query.value(column).toString().size();
+        }
+    }
+    QSqlDatabase::removeDatabase("bench-bare");
+    return characters;
+}
+
+void measureSaves(int clients)
+{
+    const int each = 200;
+    std::vector<std::unique_ptr<QProcess>> running;
+    const double ms = millisecondsOf([&] {
+        for (int i = 0; i < clients; ++i) {
+            running.push_back(std::make_unique<QProcess>());
+            running.back()->start(QStringLiteral(ZHELVO_SAVE_RECEIPTS), {QString::number(each)});
+        }
+        for (const auto &client : running)
+            client->waitForFinished(-1);
+    });
+    std::printf("  %d client%s saving %d receipts each: %7.0f receipts/s\n", clients,
+                clients > 1 ? "s" : " ", each, clients * each / (ms / 1000));
+}
+
+void measureLedger(const DataSource::Entry &server, int receipts)
+{
+    const GeneratedStore generated(receipts);
+    DataSource::Entry file;
+    file.driver = DataSource::LocalDriver;
+    file.database = DataSource::databasePath(generated.path());
+    DataSource::useServer(server);
+    QString refused;
+    runOn(server, QStringLiteral("delete from NewReceipt"));
+    if (!StoreCopy::copy(file, server, &refused)) {
+        std::printf("  the generated receipts could not be copied to the server\n");
+        return;
+    }
+    runOn(server, QStringLiteral("analyze"));
+    std::printf("\n%d receipts on the server\n", receipts);
+    LedgerRows rows;
+    rows.setColumns(QStringList(Ledger::ColumnCount, QStringLiteral("c")), {});
+    Ledger ledger(&rows);
+    const auto firstScreen = [&] {
+        ledger.FillLedger(Ledger::AllReceipts);
+        for (int row = 0; row < 20; ++row)
+            rows.text(row, Ledger::Payer);
+    };
+    firstScreen();
+    bareServerRead(server);
+    const double fill = fastestOf(5, firstScreen);
+    const double bare = fastestOf(3, [&] { bareServerRead(server); });
+    std::printf("  fill to first screen %8.1f ms, bare read of every row %8.1f ms (%.2f x)\n", fill,
+                bare, fill / bare);
+    std::printf("  summary: %s\n", qPrintable(ledger.summaryText()));
+    const double toEnd = millisecondsOf([&] { rows.text(rows.rowCount() - 1, Ledger::Payer); });
+    std::printf("  the last row              %8.1f ms\n", toEnd);
+    for (int column : {int(Ledger::Payer), int(Ledger::Amount), int(Ledger::Number)}) {
+        const double sort = millisecondsOf([&] {
+            rows.sortByColumn(column);
+            rows.text(0, column);
+        });
+        std::printf("  header-click sort, column %2d %8.1f ms\n", column, sort);
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    QString error;
+    const std::optional<DataSource::Entry> admin =
+        DataSource::serverFrom(qEnvironmentVariable("ZHELVO_BENCH_SERVER"), &error);
+    if (qEnvironmentVariableIsEmpty("ZHELVO_BENCH_SERVER") || !admin) {
+        std::fprintf(stderr, "Set ZHELVO_BENCH_SERVER to a libpq connection string. %s\n",
+                     qPrintable(error));
+        return 2;
+    }
+    // The clients find the server through the data source entry of this configuration folder.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    const QString database =
+        QStringLiteral("zhelvo_bench_%1").arg(QCoreApplication::applicationPid());
+    runOn(*admin, QStringLiteral("create database ") + database);
+    DataSource::Entry server = *admin;
+    server.database = database;
+    DataSource::useServer(server);
+    StoreSchema::createServerStoreIfMissing(server);
+    std::printf("Saves on %s\n", qPrintable(server.serverName()));
+    for (int clients : {1, 4, 8})
+        measureSaves(clients);
+    measureLedger(server, argc > 1 ? QByteArray(argv[1]).toInt() : 100000);
+    runOn(*admin, QStringLiteral("drop database %1 with (force)").arg(database));
+    return 0;
+}

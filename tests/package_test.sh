@@ -23,7 +23,7 @@ for file in ./usr/bin/zhelvo \
 done
 [[ $(dpkg-deb -f "$deb" Version) == 2.4.6 ]] || fail "version"
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libqt6widgets6 libqt6sql6-sqlite qt6-translations-l10n fonts-wqy-zenhei \
+for package in libqt6widgets6 libqt6sql6-sqlite libqt6sql6-psql libpq5 qt6-translations-l10n fonts-wqy-zenhei \
     fonts-arphic-ukai libxlsxwriter libsodium; do
     grep -q "$package" <<<"$depends" || fail "$package missing from Depends: $depends"
 done

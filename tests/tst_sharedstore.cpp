@@ -100,6 +100,7 @@ private slots:
     void backupOfAServerLedgerIsAStoreFile();
     void restoreAndFreshLedgerAreRefusedOnAServer();
     void commandLineNamesTheServerOnlyWhenItAnswers();
+    void machinesStartingAtOnceMakeOneSchema();
 };
 
 void SharedStoreTest::clientsSavingAtOnceGetDistinctConsecutiveNumbers()
@@ -262,6 +263,35 @@ void SharedStoreTest::commandLineNamesTheServerOnlyWhenItAnswers()
     QCOMPARE(entry("Driver"), "QSQLITE");
     QCOMPARE(QDir::fromNativeSeparators(entry("Database")),
              QDir(folder.path()).filePath("ZVPrintData.zvd"));
+}
+
+void SharedStoreTest::machinesStartingAtOnceMakeOneSchema()
+{
+    if (!onServerEngine())
+        QSKIP("needs the test server");
+    const ProgramFolderFixture folder(ProgramFolderFixture::Store::None);
+    const DataSource::Entry server = folder.storeEntry();
+    const QString address = QStringLiteral("host=%1 port=%2 user=%3 dbname=%4")
+                                .arg(server.host)
+                                .arg(server.port)
+                                .arg(server.user, server.database);
+    std::vector<std::unique_ptr<QTemporaryDir>> configs;
+    std::vector<std::unique_ptr<QProcess>> machines;
+    for (int i = 0; i < 6; ++i) {
+        configs.push_back(std::make_unique<QTemporaryDir>());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_CONFIG_HOME", configs.back()->path());
+        machines.push_back(std::make_unique<QProcess>());
+        machines.back()->setProcessEnvironment(environment);
+        machines.back()->start(QStringLiteral(ZHELVO_PROGRAM), {"--use-server", address});
+    }
+    for (const auto &machine : machines) {
+        QVERIFY(machine->waitForFinished(30000));
+        const QByteArray errors = machine->readAllStandardError();
+        QVERIFY2(!errors.contains("ERROR"), errors.constData());
+        QCOMPARE(machine->exitCode(), 0);
+    }
+    QCOMPARE(folder.rows("select count(*) from USER_SET"), (QList<QStringList>{{"1"}}));
 }
 
 QTEST_MAIN(SharedStoreTest)

@@ -43,7 +43,8 @@ bool openServer(QSqlDatabase &db, const DataSource::Entry &entry)
     db.setUserName(entry.user);
     if (!entry.password.isEmpty())
         db.setPassword(entry.password);
-    db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+    db.setConnectOptions(
+        QStringLiteral("connect_timeout=5;options='-c client_min_messages=warning'"));
     // Amounts are NUMERIC there: read as their decimal text, not through a double.
     db.setNumericalPrecisionPolicy(QSql::HighPrecision);
     return db.open();

@@ -59,6 +59,9 @@ exception when untranslatable_character then
 end
 $$)");
 
+// The advisory lock that serializes the making of a server's schema.
+constexpr int SchemaLock = 20160520;
+
 // Runs one statement with its values; false when the store refused it.
 using Run = std::function<bool(const QString &statement, const QVariantList &values)>;
 
@@ -222,7 +225,10 @@ bool addMissingIndexes(const QString &path)
 CreateResult createServerStoreIfMissing(const DataSource::Entry &server)
 {
     StoreConnection store(server);
-    if (!store.isOpen())
+    // Machines that start at the same moment take turns: the schema is made or completed by
+    // one of them at a time.
+    if (!store.transaction() ||
+        !store.firstColumn(QStringLiteral("select pg_advisory_xact_lock(%1)").arg(SchemaLock)))
         return CreateResult::Failed;
     const std::optional<QStringList> existing =
         store.firstColumn(QStringLiteral("select count(*) from information_schema.tables"
@@ -232,13 +238,12 @@ CreateResult createServerStoreIfMissing(const DataSource::Entry &server)
     const Run run = [&store](const QString &statement, const QVariantList &values) {
         return store.execute(statement, values);
     };
-    if (existing->value(0) != QLatin1String("0"))
-        return createIndexes(run) && run(GbkFunction, {}) ? CreateResult::AlreadyThere
-                                                          : CreateResult::Failed;
-    return store.transaction() && createAll(Engine::Server, run) && run(GbkFunction, {}) &&
-                   store.commit()
-               ? CreateResult::Created
-               : CreateResult::Failed;
+    const bool created = existing->value(0) == QLatin1String("0");
+    const bool done = (created ? createAll(Engine::Server, run) : createIndexes(run)) &&
+                      run(GbkFunction, {}) && store.commit();
+    if (!done)
+        return CreateResult::Failed;
+    return created ? CreateResult::Created : CreateResult::AlreadyThere;
 }
 
 CreateResult createStoreIfMissing(const QString &path)

@@ -82,6 +82,7 @@ private slots:
     void clerkSavesAReceiptAfterDirectLogin();
     void numbering_data();
     void numbering();
+    void numberTakenMeanwhileGivesWayToTheStoresNext();
     void followingReceiptsCountOnPast32Bits();
     void unstorableAmountIsRefusedAndTheFormKept_data();
     void unstorableAmountIsRefusedAndTheFormKept();
@@ -259,6 +260,21 @@ void ReceiptFormTest::numbering()
     QCOMPARE(m_folder->rows("select NO from NewReceipt")[0][0], typed);
     QCOMPARE(control<QLineEdit>(window, "1027")->text(), next);
     QCOMPARE(m_folder->rows("select NOSet from USER_SET")[0][0], next);
+}
+
+void ReceiptFormTest::numberTakenMeanwhileGivesWayToTheStoresNext()
+{
+    CReceiptBookDlg *window = open();
+    QCOMPARE(control<QLineEdit>(window, "1027")->text(), "0000041");
+    // Another machine on the same store saved four receipts since this form was begun.
+    m_folder->exec("update USER_SET set NOSet = '0000045'");
+    control<QLineEdit>(window, "1023")->setText("5");
+    chooseFromSaveMenu(window, 's');
+    QCOMPARE(m_folder->rows("select NO from NewReceipt"), (QList<QStringList>{{"0000045"}}));
+    const SortableRows *rows = control<CSortListCtrl>(window, "1000")->listModel();
+    QCOMPARE(rows->text(rows->rowCount() - 1, Ledger::Number), "0000045");
+    QCOMPARE(control<QLineEdit>(window, "1027")->text(), "0000046");
+    QCOMPARE(m_folder->rows("select NOSet from USER_SET")[0][0], "0000046");
 }
 
 void ReceiptFormTest::followingReceiptsCountOnPast32Bits()

@@ -5,14 +5,9 @@
 namespace StoreDialect
 {
 
-bool onServer()
-{
-    return DataSource::current().isServer();
-}
-
 QString inByteOrder(const QString &column)
 {
-    return onServer() ? column + QStringLiteral(" collate \"C\"") : column;
+    return DataSource::current().isServer() ? column + QStringLiteral(" collate \"C\"") : column;
 }
 
 QString listOrder()

@@ -10,8 +10,6 @@
 namespace StoreDialect
 {
 
-bool onServer();
-
 // Orders by a text column byte by byte, as SQLite compares texts; the server would use the
 // collation of its database otherwise.
 QString inByteOrder(const QString &column);

@@ -22,6 +22,7 @@ private slots:
     void directLoginChoosesTheFirstWindow();
     void emptyFolderGetsStoreAndFontFile();
     void fontFileIsMadeEvenWhenTheStoreCannotOpen();
+    void serverThatDoesNotAnswerIsReportedOnce();
     void directLoginOpensTheMainWindowForThatUser();
     void otherwiseTheLoginWindowShowsTheRememberedUser();
     void messageBoxesSpeakChinese();
@@ -97,6 +98,25 @@ void StartupTest::fontFileIsMadeEvenWhenTheStoreCannotOpen()
     QVERIFY(QFile::exists(folder.filePath("FontSet.ini")));
     QCOMPARE(boxes.texts(), QStringList{CannotOpen});
     QCOMPARE(startup.rememberedUser, "");
+    QCOMPARE(CReceiptBookApp::firstWindow(startup), CReceiptBookApp::FirstWindow::Login);
+}
+
+void StartupTest::serverThatDoesNotAnswerIsReportedOnce()
+{
+    ProgramFolderFixture folder(ProgramFolderFixture::Store::None);
+    QString error;
+    const std::optional<DataSource::Entry> nobody = DataSource::serverFrom(
+        QStringLiteral("host=127.0.0.1 port=1 dbname=receipts user=clerk"), &error);
+    QVERIFY(nobody);
+    DataSource::useServer(*nobody);
+    shared().programFolder = folder.path();
+    MessageBoxRecorder boxes;
+    const StartupSettings startup = CReceiptBookApp().prepare();
+    QVERIFY(QFile::exists(folder.filePath("FontSet.ini")));
+    QCOMPARE(boxes.texts(), QStringList{CannotOpen});
+    // The entry stays as the office set it, and no store file is made in the folder.
+    QVERIFY(DataSource::lookup().isServer());
+    QVERIFY(!QFile::exists(folder.storePath()));
     QCOMPARE(CReceiptBookApp::firstWindow(startup), CReceiptBookApp::FirstWindow::Login);
 }
 

@@ -34,12 +34,15 @@ StartupSettings CReceiptBookApp::prepare()
     MessageBoxes::routeNotices();
     DataSource::RegisterDataSource(values.programFolder);
     const DataSource::Entry entry = DataSource::current();
+    // A server that does not answer has said so once; it is not asked again at start.
+    bool storeAnswered = true;
     if (entry.isServer())
-        StoreSchema::createServerStoreIfMissing(entry);
+        storeAnswered =
+            StoreSchema::createServerStoreIfMissing(entry) != StoreSchema::CreateResult::Failed;
     else if (StoreSchema::createStoreIfMissing(entry.database) ==
              StoreSchema::CreateResult::AlreadyThere)
         StoreSchema::addMissingIndexes(entry.database);
-    return StartupSettings::LoadStartupSettings();
+    return StartupSettings::LoadStartupSettings(storeAnswered);
 }
 
 CReceiptBookApp::FirstWindow CReceiptBookApp::firstWindow(const StartupSettings &startup)

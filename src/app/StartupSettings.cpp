@@ -4,12 +4,14 @@
 #include "data/StoreConnection.h"
 #include "data/TextNumber.h"
 
-StartupSettings StartupSettings::LoadStartupSettings()
+StartupSettings StartupSettings::LoadStartupSettings(bool storeAnswered)
 {
     SharedValues &values = shared();
     values.printFonts = PrintFonts::LoadPrintFonts(values.programFolder);
 
     StartupSettings startup;
+    if (!storeAnswered)
+        return startup;
     StoreConnection store;
     if (!store.isOpen())
         return startup;

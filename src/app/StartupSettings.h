@@ -8,5 +8,6 @@ struct StartupSettings {
     QString rememberedUser;
     int directLogin = 0;
 
-    static StartupSettings LoadStartupSettings();
+    // Reads the print fonts and, unless the store did not answer at start, the login choice.
+    static StartupSettings LoadStartupSettings(bool storeAnswered = true);
 };

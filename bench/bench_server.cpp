@@ -26,31 +26,31 @@
 namespace
 {
 
-void runOn(const DataSource::Entry &server, const QString &statement)
+// A connection of the benchmark's own to the server database, amounts as decimal text.
+template <typename Work> void withServer(const DataSource::Entry &server, Work work)
 {
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(DataSource::ServerDriver, "bench-admin");
-        db.setHostName(server.host);
-        db.setPort(server.port);
-        db.setUserName(server.user);
-        db.setDatabaseName(server.database);
-        if (db.open())
-            QSqlQuery(db).exec(statement);
-    }
-    QSqlDatabase::removeDatabase("bench-admin");
-}
-
-qint64 bareServerRead(const DataSource::Entry &server)
-{
-    qint64 characters = 0;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(DataSource::ServerDriver, "bench-bare");
+        QSqlDatabase db = QSqlDatabase::addDatabase(DataSource::ServerDriver, "bench-server");
         db.setHostName(server.host);
         db.setPort(server.port);
         db.setUserName(server.user);
         db.setDatabaseName(server.database);
         db.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        db.open();
+        if (db.open())
+            work(db);
+    }
+    QSqlDatabase::removeDatabase("bench-server");
+}
+
+void runOn(const DataSource::Entry &server, const QString &statement)
+{
+    withServer(server, [&statement](QSqlDatabase &db) { QSqlQuery(db).exec(statement); });
+}
+
+qint64 bareServerRead(const DataSource::Entry &server)
+{
+    qint64 characters = 0;
+    withServer(server, [&characters](QSqlDatabase &db) {
         QSqlQuery query(db);
         query.setForwardOnly(true);
         query.exec(QStringLiteral("select * from NewReceipt"));
@@ -58,8 +58,7 @@ qint64 bareServerRead(const DataSource::Entry &server)
             for (int column = 0; column < 11; ++column)
                 characters += query.value(column).toString().size();
         }
-    }
-    QSqlDatabase::removeDatabase("bench-bare");
+    });
     return characters;
 }
 
@@ -82,9 +81,8 @@ void measureSaves(int clients)
 void measureLedger(const DataSource::Entry &server, int receipts)
 {
     const GeneratedStore generated(receipts);
-    DataSource::Entry file;
-    file.driver = DataSource::LocalDriver;
-    file.database = DataSource::databasePath(generated.path());
+    const DataSource::Entry file =
+        DataSource::storeFile(DataSource::databasePath(generated.path()));
     DataSource::useServer(server);
     QString refused;
     runOn(server, QStringLiteral("delete from NewReceipt"));

@@ -123,12 +123,7 @@ void ProgramFolderFixture::makeStoreUnreadable()
 
 DataSource::Entry ProgramFolderFixture::storeEntry() const
 {
-    if (m_server)
-        return *m_server;
-    DataSource::Entry file;
-    file.driver = DataSource::LocalDriver;
-    file.database = storePath();
-    return file;
+    return m_server ? *m_server : DataSource::storeFile(storePath());
 }
 
 QString ProgramFolderFixture::storePath() const

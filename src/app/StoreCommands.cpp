@@ -64,9 +64,7 @@ int copyToServer(const QString &connection, const QString &programFolder)
     const std::optional<DataSource::Entry> server = answeringServer(connection);
     if (!server)
         return 1;
-    DataSource::Entry local;
-    local.driver = DataSource::LocalDriver;
-    local.database = DataSource::databasePath(programFolder);
+    const DataSource::Entry local = DataSource::storeFile(DataSource::databasePath(programFolder));
     QElapsedTimer timer;
     timer.start();
     QString error;

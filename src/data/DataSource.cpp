@@ -67,13 +67,18 @@ void RegisterDataSource(const QString &programFolder)
         useLocalStore(programFolder);
 }
 
+Entry storeFile(const QString &path)
+{
+    Entry file;
+    file.driver = LocalDriver;
+    file.database = path;
+    file.password = DefaultPassword;
+    return file;
+}
+
 void useLocalStore(const QString &programFolder)
 {
-    Entry local;
-    local.driver = LocalDriver;
-    local.database = databasePath(programFolder);
-    local.password = DefaultPassword;
-    writeEntry(local);
+    writeEntry(storeFile(databasePath(programFolder)));
 }
 
 void useServer(const Entry &server)

@@ -32,6 +32,8 @@ struct Entry {
 };
 
 QString databasePath(const QString &programFolder);
+// The entry of a store file, with the password engines that ask for one get.
+Entry storeFile(const QString &path);
 
 // Writes the entry for the store of the program folder unless the entry names a server, which
 // stays as the office set it. A failure is silent.

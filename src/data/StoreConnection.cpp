@@ -140,12 +140,7 @@ bool StoreConnection::execute(const QString &statement, const QVariantList &valu
 
 StoreCursor StoreConnection::tryQuery(const QString &statement, const QVariantList &values)
 {
-    if (!m_open)
-        return {};
-    QSqlQuery query(QSqlDatabase::database(m_name, false));
-    if (!prepareAndRun(query, statement, values, false))
-        return {};
-    return StoreCursor(std::move(query));
+    return cursorOf(statement, values, false);
 }
 
 std::optional<QStringList> StoreConnection::firstColumn(const QString &statement)
@@ -185,10 +180,16 @@ bool StoreConnection::commit()
 
 StoreCursor StoreConnection::query(const QString &statement, const QVariantList &values)
 {
+    return cursorOf(statement, values, true);
+}
+
+StoreCursor StoreConnection::cursorOf(const QString &statement, const QVariantList &values,
+                                      bool reportRejected)
+{
     if (!m_open)
         return {};
     QSqlQuery query(QSqlDatabase::database(m_name, false));
-    if (!prepareAndRun(query, statement, values))
+    if (!prepareAndRun(query, statement, values, reportRejected))
         return {};
     return StoreCursor(std::move(query));
 }

@@ -36,10 +36,10 @@ QString placeholders(qsizetype count)
     return list;
 }
 
-} // namespace
+const QColor VoidedColour(255, 0, 0);
+const QColor NormalColour(0, 0, 0);
 
-const QColor LedgerRows::VoidedColour(255, 0, 0);
-const QColor LedgerRows::NormalColour(0, 0, 0);
+} // namespace
 
 bool LedgerRows::fill(StoreConnection &store, const BoundStatement &condition, int count)
 {

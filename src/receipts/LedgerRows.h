@@ -21,9 +21,6 @@ public:
     static constexpr int PageSize = 100;
     static constexpr int KeptRows = 4000;
 
-    static const QColor VoidedColour;
-    static const QColor NormalColour;
-
     using SortableRows::SortableRows;
 
     // Shows the receipts that meet the condition (empty for all of them), in the order of their

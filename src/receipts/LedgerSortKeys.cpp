@@ -5,6 +5,7 @@
 #include "data/DataSource.h"
 #include "data/Gbk.h"
 #include "data/StoreConnection.h"
+#include "data/StoreSchema.h"
 #include "data/TextNumber.h"
 
 #include <sqlite3.h>
@@ -80,10 +81,11 @@ void ledgerListed(sqlite3_context *context, int, sqlite3_value **arguments)
     sqlite3_result_int(context, keys->isListed(sqlite3_value_int64(arguments[0])) ? 1 : 0);
 }
 
-// The receipt columns in ledger column order.
-const char *const StoredColumns[Ledger::ColumnCount] = {
-    "id",    "NO",      "Ndate",       "name",   "Nitems",  "payMoudle",
-    "money", "company", "Naccountant", "remark", "standby1"};
+// The ledger's columns are the receipt table's, in its order (the first table of the store).
+QString storedColumn(int column)
+{
+    return QLatin1String(StoreSchema::tables().first().columns[column].name);
+}
 
 QString direction(bool ascending)
 {
@@ -93,7 +95,7 @@ QString direction(bool ascending)
 // On the server: the column's text as the list shows it.
 QString shownExpression(int column, QVariantList &values)
 {
-    const QString name = QLatin1String(StoredColumns[column]);
+    const QString name = storedColumn(column);
     switch (column) {
     case Ledger::Id:
         return QStringLiteral("id::text");
@@ -202,7 +204,7 @@ BoundStatement LedgerSortKeys::fileStatement(bool ascending) const
     return {QStringLiteral("select id from NewReceipt where id between ? and ?%1"
                            " order by ledger_key(id, %2) %3, id")
                 .arg(everyIdBetween() ? QString() : QStringLiteral(" and ledger_listed(id)"),
-                     QLatin1String(StoredColumns[m_column]), direction(ascending)),
+                     storedColumn(m_column), direction(ascending)),
             {m_listedIds.front(), m_listedIds.back()}};
 }
 

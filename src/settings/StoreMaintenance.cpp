@@ -114,13 +114,11 @@ bool backupServer(const DataSource::Entry &server, const QString &target)
 {
     const QString partial = target + QStringLiteral(".part");
     QFile::remove(partial);
-    DataSource::Entry copy;
-    copy.driver = DataSource::LocalDriver;
-    copy.database = partial;
     QString refused;
     const bool copied =
         StoreSchema::createStoreIfMissing(partial) == StoreSchema::CreateResult::Created &&
-        StoreCopy::copy(server, copy, &refused) && replaceWith(partial, target);
+        StoreCopy::copy(server, DataSource::storeFile(partial), &refused) &&
+        replaceWith(partial, target);
     if (!copied)
         QFile::remove(partial);
     return copied;

@@ -56,8 +56,7 @@ public:
 private:
     bool prepareAndRun(QSqlQuery &query, const QString &statement, const QVariantList &values,
                        bool reportRejected = true);
-    StoreCursor cursorOf(const QString &statement, const QVariantList &values,
-                         bool reportRejected);
+    StoreCursor cursorOf(const QString &statement, const QVariantList &values, bool reportRejected);
 
     QString m_name;
     bool m_open = false;

@@ -4,6 +4,7 @@
 #include "ui/MessageBoxes.h"
 
 #include <QList>
+#include <QPoint>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -90,6 +91,11 @@ class SortableRows;
 
 // The texts of one column of a list, top to bottom.
 QStringList columnTexts(const SortableRows &rows, int column);
+
+// Types like a keyboard would, one character at a time (Chinese included).
+void typeInto(QWidget *target, const QString &text);
+// The events a double-click delivers: press, release, double-click, release.
+void doubleClick(QWidget *target, const QPoint &position);
 
 // Clicks button 6 of the main window and picks an entry of its menu by its underlined letter.
 void chooseFromSaveMenu(QWidget *mainWindow, char letter);

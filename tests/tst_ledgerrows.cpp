@@ -283,7 +283,10 @@ void LedgerRowsTest::apply(QRandomGenerator &random, QString &step)
         const int row = randomRow(random);
         const Receipt receipt = randomReceipt(random);
         step = QStringLiteral("modify row %1: ").arg(row) + receipt.texts().join(QLatin1Char('|'));
-        QCOMPARE(m_ledger->modifyReceipt(m_ledger->idOf(row), receipt, shared().settings), row);
+        const auto modified =
+            m_ledger->modifyReceipt(m_ledger->idOf(row), receipt, shared().settings);
+        QVERIFY(modified && modified->found);
+        QCOMPARE(modified->row, row);
         m_ledger->UpdateLedgerSummary();
         const QStringList texts = receipt.texts();
         for (int column = Ledger::Date; column <= Ledger::Remark; ++column)

@@ -41,27 +41,6 @@ QLineEdit *editOf(QWidget *window, const char *comboId)
     return control<QComboBox>(window, comboId)->lineEdit();
 }
 
-// Types like a keyboard would, one character at a time (Chinese included).
-void typeInto(QWidget *target, const QString &text)
-{
-    for (QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-}
-
-// The events a double-click delivers: press, release, double-click, release.
-void doubleClick(QWidget *target, const QPoint &position)
-{
-    const QPointF local(position);
-    const QPointF global(target->mapToGlobal(position));
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
-                              QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
-        const Qt::MouseButtons held =
-            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, local, global, Qt::LeftButton, held, Qt::NoModifier);
-        QApplication::sendEvent(target, &event);
-    }
-}
-
 void selectRows(CSortListCtrl *list, const QList<int> &rows)
 {
     list->clearSelection();
@@ -88,6 +67,7 @@ private slots:
     void unstorableAmountIsRefusedAndTheFormKept();
     void emptyAmountIsStoredAsZero();
     void modifyKeepsNumberAndStatus();
+    void correctionOfADeletedReceiptIsRefusedAndKept();
     void deleteSelectsTheRowThatFollows();
     void deleteSeveralRows();
     void deleteAndVoidNeedASelection();
@@ -368,6 +348,27 @@ void ReceiptFormTest::modifyKeepsNumberAndStatus()
     QCOMPARE(m_folder->rows("select NOSet, payeeSet from USER_SET")[0],
              (QStringList{"0000041", "赵六"}));
     QCOMPARE(storedCount(), 3);
+}
+
+void ReceiptFormTest::correctionOfADeletedReceiptIsRefusedAndKept()
+{
+    addReceipts(3);
+    CReceiptBookDlg *window = open();
+    auto *list = control<CSortListCtrl>(window, "1000");
+    doubleClick(list->viewport(), list->visualRect(list->model()->index(1, 1)).center());
+    QVERIFY(window->isModifyMode());
+    QLineEdit *payer = editOf(window, "1037");
+    payer->clear();
+    typeInto(payer, "更正");
+    // Another machine deletes the receipt meanwhile.
+    m_folder->exec("delete from NewReceipt where id = 2");
+    chooseFromSaveMenu(window, 's');
+    QCOMPARE(m_boxes->texts(), QStringList{"该收据已被删除，修改没有保存。"});
+    QVERIFY(window->isModifyMode());
+    QCOMPARE(payer->text(), "更正");
+    QCOMPARE(columnTexts(*list->listModel(), Ledger::Number), (QStringList{"0000001", "0000003"}));
+    QCOMPARE(control<QLabel>(window, "1062")->text(), Ledger::summaryFor(2, 40));
+    QCOMPARE(m_folder->rows("select count(*) from NewReceipt where name = '更正'")[0][0], "0");
 }
 
 void ReceiptFormTest::deleteSelectsTheRowThatFollows()

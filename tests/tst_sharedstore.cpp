@@ -4,10 +4,14 @@
 #include "data/StoreCopy.h"
 #include "data/StoreDialect.h"
 #include "data/StoreSchema.h"
+#include "receipts/CReceiptBookDlg.h"
 #include "receipts/ReceiptStore.h"
+#include "reports/CSortListCtrl.h"
 #include "settings/LedgerMaintenance.h"
 #include "ui/Choosers.h"
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QProcess>
 #include <QSettings>
 #include <QSqlDatabase>
@@ -95,6 +99,7 @@ class SharedStoreTest : public QObject
 private slots:
     void clientsSavingAtOnceGetDistinctConsecutiveNumbers();
     void killedClientLeavesNoHalfReceipt();
+    void correctionWhileAnotherMachineSavesKeepsTheNumbering();
     void newServerStoreHasTheRowsOfANewFile();
     void copyToServerKeepsEveryRow();
     void backupOfAServerLedgerIsAStoreFile();
@@ -131,6 +136,39 @@ void SharedStoreTest::killedClientLeavesNoHalfReceipt()
     QVERIFY(next->waitForFinished(30000));
     QCOMPARE(next->exitCode(), 0);
     verifyNumbering(folder, stored + 5);
+}
+
+void SharedStoreTest::correctionWhileAnotherMachineSavesKeepsTheNumbering()
+{
+    ProgramFolderFixture folder;
+    MessageBoxRecorder boxes;
+    std::unique_ptr<QProcess> before = startSaving(3);
+    QVERIFY(before->waitForFinished(30000));
+    shared().userName = QStringLiteral("admin");
+    shared().userRight = QStringLiteral("管理员");
+    CReceiptBookDlg window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *list = window.findChild<CSortListCtrl *>("1000");
+    doubleClick(list->viewport(), list->visualRect(list->model()->index(0, 1)).center());
+    QVERIFY(window.isModifyMode());
+    // Another machine saves while the clerk corrects the first receipt.
+    std::unique_ptr<QProcess> meanwhile = startSaving(5);
+    QVERIFY(meanwhile->waitForFinished(30000));
+    QCOMPARE(meanwhile->exitCode(), 0);
+    QLineEdit *payer = window.findChild<QComboBox *>("1037")->lineEdit();
+    payer->clear();
+    typeInto(payer, QStringLiteral("更正"));
+    chooseFromSaveMenu(&window, 's');
+    QCOMPARE(boxes.texts(), QStringList());
+    QCOMPARE(folder.rows("select name from NewReceipt where id = 1"),
+             (QList<QStringList>{{"更正"}}));
+    QCOMPARE(folder.rows("select NOSet from USER_SET where id = 1"),
+             (QList<QStringList>{{"0000009"}}));
+    QCOMPARE(window.findChild<QLineEdit *>("1027")->text(), "0000009");
+    std::unique_ptr<QProcess> after = startSaving(2);
+    QVERIFY(after->waitForFinished(30000));
+    verifyNumbering(folder, 10);
 }
 
 void SharedStoreTest::newServerStoreHasTheRowsOfANewFile()

@@ -138,6 +138,16 @@ bool StoreConnection::execute(const QString &statement, const QVariantList &valu
     return prepareAndRun(query, statement, values);
 }
 
+std::optional<int> StoreConnection::changeRows(const QString &statement, const QVariantList &values)
+{
+    if (!m_open)
+        return std::nullopt;
+    QSqlQuery query(QSqlDatabase::database(m_name, false));
+    if (!prepareAndRun(query, statement, values))
+        return std::nullopt;
+    return query.numRowsAffected();
+}
+
 StoreCursor StoreConnection::tryQuery(const QString &statement, const QVariantList &values)
 {
     return cursorOf(statement, values, false);

@@ -38,6 +38,9 @@ public:
 
     // Runs a statement that returns no rows. False when the store rejected it.
     bool execute(const QString &statement, const QVariantList &values = {});
+    // Runs a statement that changes rows and returns how many it changed; nothing when the store
+    // rejected it.
+    std::optional<int> changeRows(const QString &statement, const QVariantList &values = {});
     // Runs a query and returns its rows, forward only. The cursor is invalid when the store
     // rejected the query.
     StoreCursor query(const QString &statement, const QVariantList &values = {});

@@ -105,10 +105,16 @@ bool saveFormDefaults(const StoredSettings &defaults)
 
 bool saveFormDefaults(StoreConnection &store, const StoredSettings &d)
 {
+    return saveFormChoices(store, d) &&
+           store.execute(QStringLiteral("update USER_SET set NOSet = ? where id = 1"), {d.NOSet});
+}
+
+bool saveFormChoices(StoreConnection &store, const StoredSettings &d)
+{
     return store.execute(
         QStringLiteral("update USER_SET set companySet = ?, payeeSet = ?, remarkSet = ?,"
-                       " payModuleSet = ?, nameSet = ?, NOSet = ? where id = 1"),
-        {d.companySet, d.payeeSet, d.remarkSet, d.payModuleSet, d.nameSet, d.NOSet});
+                       " payModuleSet = ?, nameSet = ? where id = 1"),
+        {d.companySet, d.payeeSet, d.remarkSet, d.payModuleSet, d.nameSet});
 }
 
 bool savePrintSettings(const QString &title, const QString &bottomRemark, int paper,

@@ -48,6 +48,9 @@ bool cancelDirectLogin();
 bool saveFormDefaults(const StoredSettings &defaults);
 // The same on a connection that is already open, for a save that writes more rows with it.
 bool saveFormDefaults(StoreConnection &store, const StoredSettings &defaults);
+// The form's choices only (unit, payee, remark, payment method, item), never the next number:
+// a correction must not move the number other machines go on from.
+bool saveFormChoices(StoreConnection &store, const StoredSettings &defaults);
 bool savePrintSettings(const QString &title, const QString &bottomRemark, int paper,
                        const QString &offsetX, const QString &offsetY, const QString &printStyle,
                        const QString &marginX, const QString &marginY);

@@ -459,13 +459,19 @@ bool CReceiptBookDlg::SaveReceipt()
         defaults.NOSet = inserted->nextNumber;
         m_list->selectOnly(m_ledger->appendReceipt(inserted->id, stored));
     } else {
-        const std::optional<int> row =
+        const std::optional<Ledger::Modified> modified =
             m_ledger->modifyReceipt(m_currentRecordId, receipt, defaults);
-        if (!row)
+        if (!modified)
             return false;
+        if (!modified->found) {
+            MessageBoxes::warn(this, QStringLiteral("该收据已被删除，修改没有保存。"));
+            m_ledger->FillLedger(m_range->currentIndex());
+            return false;
+        }
         setModifyMode(false);
-        if (*row >= 0)
-            m_list->selectOnly(*row);
+        defaults.NOSet = modified->nextNumber;
+        if (modified->row >= 0)
+            m_list->selectOnly(modified->row);
     }
     shared().settings = defaults;
     m_values.number = defaults.NOSet;

@@ -161,21 +161,25 @@ int Ledger::appendReceipt(qint64 id, const Receipt &receipt)
     return row;
 }
 
-std::optional<int> Ledger::modifyReceipt(const QString &id, const Receipt &receipt,
-                                         const StoredSettings &defaults)
+std::optional<Ledger::Modified> Ledger::modifyReceipt(const QString &id, const Receipt &receipt,
+                                                      const StoredSettings &defaults)
 {
     const int row = rowOfId(id);
     // What the summary counted for the row, read before the store changes.
     const double counted = row >= 0 ? countedAmount(row) : 0;
-    if (!ReceiptStore::UpdateReceipt(id, receipt, defaults))
+    const std::optional<ReceiptStore::Updated> updated =
+        ReceiptStore::UpdateReceipt(id, receipt, defaults);
+    if (!updated)
         return std::nullopt;
+    if (!updated->found)
+        return Modified{};
     if (row >= 0) {
         const QStringList texts = receipt.texts();
         for (int column = Date; column <= Remark; ++column)
             m_rows->setText(row, column, texts[column - Number]);
         m_total += countedAmount(row) - counted;
     }
-    return row;
+    return Modified{true, row, updated->nextNumber};
 }
 
 QString Ledger::idOf(int row) const

@@ -66,11 +66,15 @@ public:
     QString summaryText() const { return m_summary; }
 
     int appendReceipt(qint64 id, const Receipt &receipt);
+    struct Modified {
+        bool found = false; // false: the receipt is no longer stored, nothing changed
+        int row = -1;       // the receipt's row, -1 when the list has none
+        QString nextNumber; // the store's next number
+    };
     // Stores the changed fields of a receipt and shows them in its row, if the list has one; its
-    // number and status stay as stored. The row, -1 when the list has none, or nothing when the
-    // store refused.
-    std::optional<int> modifyReceipt(const QString &id, const Receipt &receipt,
-                                     const StoredSettings &defaults);
+    // number and status stay as stored. Nothing when the store refused.
+    std::optional<Modified> modifyReceipt(const QString &id, const Receipt &receipt,
+                                          const StoredSettings &defaults);
     QString idOf(int row) const;
     int rowOfId(const QString &id) const;
 

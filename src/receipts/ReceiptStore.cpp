@@ -54,16 +54,26 @@ std::optional<Inserted> InsertReceipt(Receipt r, StoredSettings defaults,
     return Inserted{*id, r.number, defaults.NOSet};
 }
 
-bool UpdateReceipt(const QString &id, const Receipt &r, const StoredSettings &defaults)
+std::optional<Updated> UpdateReceipt(const QString &id, const Receipt &r,
+                                     const StoredSettings &defaults)
 {
     StoreConnection store;
-    return store.transaction() &&
-           store.execute(QStringLiteral("update NewReceipt set Ndate = ?, name = ?, Nitems = ?,"
-                                        " payMoudle = ?, money = ?, company = ?, Naccountant = ?,"
-                                        " remark = ? where id = ?"),
-                         {r.dateTime, r.payer, r.items, r.payModule, storedAmount(r.amount),
-                          r.company, r.payee, r.remark, TextNumber::toInt64(id)}) &&
-           SettingsWriter::saveFormDefaults(store, defaults) && store.commit();
+    if (!store.transaction())
+        return std::nullopt;
+    const std::optional<int> changed = store.changeRows(
+        QStringLiteral("update NewReceipt set Ndate = ?, name = ?, Nitems = ?, payMoudle = ?,"
+                       " money = ?, company = ?, Naccountant = ?, remark = ? where id = ?"),
+        {r.dateTime, r.payer, r.items, r.payModule, storedAmount(r.amount), r.company, r.payee,
+         r.remark, TextNumber::toInt64(id)});
+    if (!changed)
+        return std::nullopt;
+    if (*changed == 0)
+        return Updated{};
+    const std::optional<QStringList> next =
+        store.firstColumn(QStringLiteral("select NOSet from USER_SET where id = 1"));
+    if (!next || !SettingsWriter::saveFormChoices(store, defaults) || !store.commit())
+        return std::nullopt;
+    return Updated{true, next->value(0)};
 }
 
 int deleteReceipts(const QStringList &ids)

@@ -26,8 +26,15 @@ struct Inserted {
 // as it is now; a number typed over is stored as typed.
 std::optional<Inserted> InsertReceipt(Receipt receipt, StoredSettings defaults,
                                       const QString &givenNumber);
-// Changes every field of the receipt but its number and its status, together with the defaults.
-bool UpdateReceipt(const QString &id, const Receipt &receipt, const StoredSettings &defaults);
+struct Updated {
+    bool found = false; // false: no receipt has the id (deleted meanwhile), nothing was stored
+    QString nextNumber; // the store's next number, as other machines may have moved it
+};
+// Changes every field of the receipt but its number and its status, together with the form's
+// choices among the defaults; the store's next number stays as it is. Nothing when the store
+// refused.
+std::optional<Updated> UpdateReceipt(const QString &id, const Receipt &receipt,
+                                     const StoredSettings &defaults);
 // Deletes receipts one by one, stopping at the first failure; returns how many were deleted.
 int deleteReceipts(const QStringList &ids);
 bool setStatus(const QString &id, const QString &status);

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -43,14 +44,16 @@ int receiptsIn(const QString &path)
     return count;
 }
 
-// Clicks button 13 and picks an entry of the data menu by its underlined letter.
+// Clicks button 13 and picks an entry of the data menu by its underlined letter; the menu is
+// closed if the entry does not take the key.
 void chooseFromDataMenu(QWidget *mainWindow, char letter)
 {
     QTimer::singleShot(0, [letter] {
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         if (menu && menu->objectName() == "151")
             QTest::keyClick(menu, letter);
-        else if (menu)
+        // A key of a disabled entry leaves the menu open.
+        if (menu && menu->isVisible())
             menu->close();
     });
     QTest::mouseClick(mainWindow->findChild<QPushButton *>("13"), Qt::LeftButton);
@@ -76,6 +79,12 @@ private slots:
     void backupThatCannotBeWrittenSaysSo();
     void freshLedgerFromTheTemplate();
     void freshLedgerWithoutTemplateMakesBoth();
+    void backupRefusesTheLiveLedger();
+    void ordinaryUserCannotRestoreOrStartAfresh();
+    void freshLedgerKeepsTheUsers();
+    void restoreRefusesLedgersTheProgramCannotUse_data();
+    void restoreRefusesLedgersTheProgramCannotUse();
+    void withoutATrashTheReplacedLedgerStaysBesideIt();
 
 private:
     CReceiptBookDlg *openMainWindow();
@@ -129,6 +138,7 @@ void MaintenanceTest::cleanup()
 CReceiptBookDlg *MaintenanceTest::openMainWindow()
 {
     shared().userName = QStringLiteral("admin");
+    shared().userRight = QStringLiteral("管理员");
     m_main = std::make_unique<CReceiptBookDlg>();
     m_main->show();
     return m_main.get();
@@ -354,6 +364,139 @@ void MaintenanceTest::freshLedgerWithoutTemplateMakesBoth()
              (QStringList{"0000001", "192"}));
     QCOMPARE(receiptsIn(templatePath), 0);
     QCOMPARE(receiptsIn(keptLedgers().value(0)), 2);
+}
+
+void MaintenanceTest::backupRefusesTheLiveLedger()
+{
+    CReceiptBookDlg *main = openMainWindow();
+    QVERIFY(QFile::link(live(), file("link.zvd")));
+    const QByteArray before = fileBytes(live());
+    const QString otherCase = QDir(m_folder->path()).filePath("zvprintdata.ZVD");
+    for (const QString &target : {live(), otherCase, file("link.zvd")}) {
+        m_saveAnswer = target;
+        chooseFromDataMenu(main, 'o');
+    }
+    QCOMPARE(m_boxes->texts(), QStringList(3, "试图把备份写到原数据库上,操作失败!"));
+    QCOMPARE(fileBytes(live()), before);
+    QVERIFY(!QFileInfo::exists(otherCase));
+    QCOMPARE(receiptsIn(live()), 2);
+}
+
+void MaintenanceTest::ordinaryUserCannotRestoreOrStartAfresh()
+{
+    QVERIFY(StoreMaintenance::backup(live(), file("backup.zvd")));
+    addReceipts(1);
+    CReceiptBookDlg *main = openMainWindow();
+    shared().userRight = QStringLiteral("普通用户");
+    bool chooserOpened = false;
+    Choosers::setFileHook([&chooserOpened, this](const QString &, const QString &) {
+        chooserOpened = true;
+        return file("backup.zvd");
+    });
+    for (char entry : {'i', 'r'}) {
+        m_boxes->answerNext(QMessageBox::Yes);
+        chooseFromDataMenu(main, entry);
+    }
+    QVERIFY(!chooserOpened);
+    QVERIFY(m_boxes->requests().isEmpty());
+    QVERIFY(m_exits.isEmpty());
+    QCOMPARE(receiptsIn(live()), 3);
+    // A backup stays open to everyone.
+    m_saveAnswer = file("backup2.zvd");
+    chooseFromDataMenu(main, 'o');
+    QCOMPARE(m_boxes->texts(), QStringList{"数据库备份成功!"});
+    QCOMPARE(receiptsIn(file("backup2.zvd")), 3);
+}
+
+void MaintenanceTest::freshLedgerKeepsTheUsers()
+{
+    m_folder->exec("insert into \"USER\" (userId, userName, power, code)"
+                   " values (3, 'admin', '管理员', 'hash-a'), (8, '张三', '普通用户', 'hash-b')");
+    const QList<QStringList> users = m_folder->rows("select * from \"USER\" order by userId");
+    CReceiptBookDlg *main = openMainWindow();
+    m_boxes->answerNext(QMessageBox::Yes);
+    chooseFromDataMenu(main, 'r');
+    QCOMPARE(m_exits, QList<int>{0});
+    QCOMPARE(receiptsIn(live()), 0);
+    QCOMPARE(m_folder->rows("select * from \"USER\" order by userId"), users);
+}
+
+void MaintenanceTest::restoreRefusesLedgersTheProgramCannotUse_data()
+{
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<bool>("usable");
+    QTest::newRow("receipts only")
+        << QStringList{"drop table \"USER\"",         "drop table USER_SET",
+                       "drop table table2",           "drop table NReceitems",
+                       "drop table RECEIVE_ITEMS",    "drop table NPEOPLE",
+                       "drop table PAY_MODULE_ITEMS", "drop table COMPANY_ITEMS"}
+        << false;
+    QTest::newRow("no remark column")
+        << QStringList{"alter table NewReceipt drop column remark"} << false;
+    QTest::newRow("no next number column")
+        << QStringList{"alter table USER_SET drop column NOSet"} << false;
+    QTest::newRow("an earlier version's, without indexes") << QStringList{"indexes"} << true;
+}
+
+void MaintenanceTest::restoreRefusesLedgersTheProgramCannotUse()
+{
+    QFETCH(QStringList, changes);
+    QFETCH(bool, usable);
+    const QString source = file("source.zvd");
+    QVERIFY(StoreMaintenance::backup(live(), source));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "source");
+        db.setDatabaseName(source);
+        QVERIFY(db.open());
+        QStringList statements = changes;
+        if (changes == QStringList{"indexes"}) {
+            QSqlQuery indexes(db);
+            QVERIFY(indexes.exec("select name from sqlite_master where type = 'index'"
+                                 " and sql is not null"));
+            statements.clear();
+            while (indexes.next())
+                statements << "drop index " + indexes.value(0).toString();
+            QVERIFY(!statements.isEmpty());
+        }
+        for (const QString &change : statements)
+            QVERIFY2(QSqlQuery(db).exec(change), qPrintable(change));
+    }
+    QSqlDatabase::removeDatabase("source");
+    addReceipts(1);
+    CReceiptBookDlg *main = openMainWindow();
+    m_openAnswer = source;
+    m_boxes->answerNext(QMessageBox::Yes);
+    chooseFromDataMenu(main, 'i');
+    if (usable) {
+        QCOMPARE(m_exits, QList<int>{0});
+        QCOMPARE(receiptsIn(live()), 2);
+    } else {
+        QCOMPARE(m_boxes->texts().size(), 1);
+        QVERIFY(m_boxes->texts()[0].startsWith("所选文件不是收款收据的数据库，不能用来恢复!"));
+        QVERIFY(m_exits.isEmpty());
+        QCOMPARE(receiptsIn(live()), 3);
+    }
+}
+
+void MaintenanceTest::withoutATrashTheReplacedLedgerStaysBesideIt()
+{
+    QFile blocker(file("data"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly)); // the data folder cannot be made
+    blocker.close();
+    QVERIFY(StoreMaintenance::backup(live(), file("backup.zvd")));
+    addReceipts(1);
+    CReceiptBookDlg *main = openMainWindow();
+    m_openAnswer = file("backup.zvd");
+    m_boxes->answerNext(QMessageBox::Yes);
+    chooseFromDataMenu(main, 'i');
+    QCOMPARE(m_exits, QList<int>{0});
+    const QStringList kept =
+        QDir(m_folder->path()).entryList({"ZVPrintData 替换前 *.zvd"}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(receiptsIn(QDir(m_folder->path()).filePath(kept[0])), 3);
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(m_boxes->texts().last(), "数据库恢复成功!\n请重新运行程序!\n原数据库保存在:\n" +
+                                          QDir(m_folder->path()).filePath(kept[0]));
 }
 
 QTEST_MAIN(MaintenanceTest)

@@ -8,6 +8,7 @@
 #include "receipts/ReceiptStore.h"
 #include "reports/CSortListCtrl.h"
 #include "settings/LedgerMaintenance.h"
+#include "settings/StoreMaintenance.h"
 #include "ui/Choosers.h"
 
 #include <QComboBox>
@@ -103,6 +104,7 @@ private slots:
     void newServerStoreHasTheRowsOfANewFile();
     void copyToServerKeepsEveryRow();
     void backupOfAServerLedgerIsAStoreFile();
+    void backupWhileClerksSaveIsOneSnapshot();
     void restoreAndFreshLedgerAreRefusedOnAServer();
     void commandLineNamesTheServerOnlyWhenItAnswers();
     void machinesStartingAtOnceMakeOneSchema();
@@ -238,6 +240,41 @@ void SharedStoreTest::backupOfAServerLedgerIsAStoreFile()
         QCOMPARE(everyRow(reader, reader.storeEntry()), stored);
     }
     qputenv("ZHELVO_TEST_ENGINE", "server");
+}
+
+void SharedStoreTest::backupWhileClerksSaveIsOneSnapshot()
+{
+    if (!onServerEngine())
+        QSKIP("a file ledger's backup is one statement");
+    ProgramFolderFixture folder;
+    std::vector<std::unique_ptr<QProcess>> clerks;
+    for (int i = 0; i < 3; ++i)
+        clerks.push_back(startSaving(100000));
+    QTRY_VERIFY_WITH_TIMEOUT(storedCount(folder) >= 20, 30000);
+    MessageBoxRecorder boxes;
+    QStringList found;
+    for (int i = 0; i < 5; ++i) {
+        const QString target = folder.filePath(QStringLiteral("备份%1.zvd").arg(i));
+        QVERIFY(StoreMaintenance::backupServer(folder.storeEntry(), target));
+        QSqlDatabase::addDatabase("QSQLITE", "backup").setDatabaseName(target);
+        {
+            QSqlDatabase db = QSqlDatabase::database("backup");
+            QSqlQuery query(db);
+            QVERIFY(query.exec("select max(NO), (select NOSet from USER_SET where id = 1)"
+                               " from NewReceipt") &&
+                    query.next());
+            found << nextReceiptNumber(query.value(0).toString()) + " " + query.value(1).toString();
+        }
+        QSqlDatabase::removeDatabase("backup");
+    }
+    for (const auto &clerk : clerks) {
+        clerk->kill();
+        clerk->waitForFinished(10000);
+    }
+    for (const QString &pair : found) {
+        const QStringList numbers = pair.split(' ');
+        QCOMPARE(numbers[1], numbers[0]);
+    }
 }
 
 void SharedStoreTest::restoreAndFreshLedgerAreRefusedOnAServer()

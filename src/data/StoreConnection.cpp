@@ -82,7 +82,8 @@ QString whereClause(const QString &condition)
 
 StoreConnection::StoreConnection() : StoreConnection(DataSource::current()) {}
 
-StoreConnection::StoreConnection(const DataSource::Entry &entry) : m_name(nextConnectionName())
+StoreConnection::StoreConnection(const DataSource::Entry &entry)
+    : m_name(nextConnectionName()), m_server(entry.isServer())
 {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(
@@ -173,6 +174,15 @@ bool StoreConnection::transaction()
     if (!m_inTransaction)
         report(db.lastError());
     return m_inTransaction;
+}
+
+bool StoreConnection::readSnapshot()
+{
+    // SQLite's read transaction is a snapshot already; the server's default isolation reads
+    // each statement afresh.
+    return transaction() &&
+           (!m_server || execute(QStringLiteral("set transaction isolation level repeatable read,"
+                                                " read only")));
 }
 
 bool StoreConnection::commit()

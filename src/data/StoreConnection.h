@@ -55,6 +55,9 @@ public:
     // before commit() stores none of them.
     bool transaction();
     bool commit();
+    // Every read after this one sees the store as it was at the first of them, whatever other
+    // connections write meanwhile, until the connection is closed. For reading only.
+    bool readSnapshot();
 
 private:
     bool prepareAndRun(QSqlQuery &query, const QString &statement, const QVariantList &values,
@@ -62,6 +65,7 @@ private:
     StoreCursor cursorOf(const QString &statement, const QVariantList &values, bool reportRejected);
 
     QString m_name;
+    bool m_server = false;
     bool m_open = false;
     bool m_inTransaction = false;
 };

@@ -86,7 +86,7 @@ std::optional<QList<TableCount>> copy(const DataSource::Entry &from, const DataS
 {
     StoreConnection source(from);
     StoreConnection target(to);
-    if (!source.isOpen() || !target.isOpen() || !target.transaction())
+    if (!source.readSnapshot() || !target.transaction())
         return std::nullopt;
     const std::optional<QStringList> receipts =
         target.firstColumn(QStringLiteral("select count(*) from NewReceipt"));

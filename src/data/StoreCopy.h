@@ -10,7 +10,7 @@
 // Copies a whole ledger from one store to another, the two engines in either direction: every
 // row of every table, receipts and users with their ids, list tables in their order. The target
 // must hold no receipt; its other rows (a new store's settings row) are replaced. All of it is
-// written in one transaction, or nothing.
+// read as one snapshot of the source and written in one transaction, or nothing.
 namespace StoreCopy
 {
 

@@ -243,16 +243,18 @@ void CReceiptBookDlg::OpenDataMenu(const QPoint &globalPosition)
         const char *id;
         QString text;
         void (*command)(QWidget *parent);
+        bool administratorsOnly;
     } entries[] = {
-        {"32772", QStringLiteral("导入恢复数据库(&I)"), LedgerMaintenance::Restore},
-        {"32773", QStringLiteral("导出备份数据库(&O)"), LedgerMaintenance::Backup},
-        {"32785", QStringLiteral("重新开始记账(&R)"), LedgerMaintenance::StartFresh},
+        {"32772", QStringLiteral("导入恢复数据库(&I)"), LedgerMaintenance::Restore, true},
+        {"32773", QStringLiteral("导出备份数据库(&O)"), LedgerMaintenance::Backup, false},
+        {"32785", QStringLiteral("重新开始记账(&R)"), LedgerMaintenance::StartFresh, true},
     };
     for (const auto &entry : entries) {
         if (!menu.actions().isEmpty())
             menu.addSeparator();
         QAction *action = menu.addAction(entry.text);
         action->setObjectName(QLatin1String(entry.id));
+        action->setEnabled(!entry.administratorsOnly || !shared().isOrdinaryUser());
         const auto command = entry.command;
         connect(action, &QAction::triggered, this, [this, command] { command(this); });
     }

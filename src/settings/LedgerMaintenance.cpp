@@ -38,6 +38,23 @@ void inform(QWidget *parent, const QString &text)
     MessageBoxes::ask(parent, {text, QString(), QMessageBox::Information});
 }
 
+// Restoring and starting afresh replace the whole ledger, its users included.
+bool refusedToOrdinaryUser(QWidget *parent)
+{
+    if (!shared().isOrdinaryUser())
+        return false;
+    MessageBoxes::warn(parent, QStringLiteral("只有管理员才能恢复数据库或重新记账!"));
+    return true;
+}
+
+// The restart request, and where the replaced ledger is when it is not in the trash.
+QString withKeptPlace(const QString &text, const StoreMaintenance::Kept &kept)
+{
+    if (kept.inTrash || kept.path.isEmpty())
+        return text;
+    return text + QStringLiteral("\n原数据库保存在:\n%1").arg(QDir::toNativeSeparators(kept.path));
+}
+
 bool confirmed(QWidget *parent, const QString &text, const QString &caption)
 {
     return MessageBoxes::ask(parent, {text, caption, QMessageBox::Warning,
@@ -57,7 +74,9 @@ void Backup(QWidget *parent)
     chooser.setWindowTitle(QStringLiteral("导出备份数据库"));
     chooser.setNameFilter(QStringLiteral("数据库文件(.zvd) (*.zvd)"));
     const QString target = Choosers::chooseSaveFileIn(chooser, chooser.windowTitle(), suggested);
-    if (!target.isEmpty()) {
+    if (!target.isEmpty() && StoreMaintenance::namesLiveLedger(livePath(), target)) {
+        MessageBoxes::warn(parent, QStringLiteral("试图把备份写到原数据库上,操作失败!"));
+    } else if (!target.isEmpty()) {
         const DataSource::Entry store = DataSource::current();
         const bool done = store.isServer() ? StoreMaintenance::backupServer(store, target)
                                            : StoreMaintenance::backup(livePath(), target);
@@ -69,7 +88,7 @@ void Backup(QWidget *parent)
 
 void Restore(QWidget *parent)
 {
-    if (refusedOnServer(parent, QStringLiteral("恢复数据库")))
+    if (refusedToOrdinaryUser(parent) || refusedOnServer(parent, QStringLiteral("恢复数据库")))
         return;
     const QString chosen = Choosers::chooseOpenFile(parent, QStringLiteral("导入恢复数据库"),
                                                     QStringLiteral("数据库文件(.zvd) (*.zvd)"));
@@ -97,14 +116,14 @@ void Restore(QWidget *parent)
         return;
     }
     QDir::setCurrent(shared().programFolder);
-    inform(parent, QStringLiteral("数据库恢复成功!\n请重新运行程序!"));
+    inform(parent, withKeptPlace(QStringLiteral("数据库恢复成功!\n请重新运行程序!"), outcome.kept));
     QThread::msleep(200);
     ProgramExit::endRun(0);
 }
 
 void StartFresh(QWidget *parent)
 {
-    if (refusedOnServer(parent, QStringLiteral("重新记账")))
+    if (refusedToOrdinaryUser(parent) || refusedOnServer(parent, QStringLiteral("重新记账")))
         return;
     if (!confirmed(parent,
                    QStringLiteral("重新记账会清空帐本中所有记录，强烈建议先进行导出备份数据库！"
@@ -119,8 +138,9 @@ void StartFresh(QWidget *parent)
         MessageBoxes::warn(parent, QStringLiteral("不能开始新的记账，原有帐本没有改变!"));
         return;
     }
-    MessageBoxes::ask(
-        parent, {QStringLiteral("开始新的记账，请重启软件！"), QString(), QMessageBox::NoIcon});
+    MessageBoxes::ask(parent,
+                      {withKeptPlace(QStringLiteral("开始新的记账，请重启软件！"), outcome.kept),
+                       QString(), QMessageBox::NoIcon});
     ProgramExit::endRun(0);
 }
 

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStandardPaths>
 
 #include <filesystem>
 
@@ -25,14 +26,36 @@ template <typename Work> bool withFile(const QString &path, const QString &optio
     });
 }
 
+// The columns a table of the file has, by their names in lower case.
+QStringList columnsOf(QSqlQuery &query, const char *table)
+{
+    QStringList columns;
+    query.prepare(QStringLiteral("select lower(name) from pragma_table_info(?)"));
+    query.addBindValue(QLatin1String(table));
+    if (query.exec()) {
+        while (query.next())
+            columns << query.value(0).toString();
+    }
+    return columns;
+}
+
+// Every table and column this program reads is there; indexes may be missing.
 bool isLedger(const QString &path)
 {
     if (!QFileInfo(path).isFile())
         return false;
     return withFile(path, QStringLiteral("QSQLITE_OPEN_READONLY"), [](QSqlQuery &query) {
-        return query.exec(QStringLiteral("select count(*) from sqlite_master"
-                                         " where type = 'table' and name = 'NewReceipt'")) &&
-               query.next() && query.value(0).toInt() == 1;
+        for (const StoreSchema::Table &table : StoreSchema::tables()) {
+            const QStringList present = columnsOf(query, table.name);
+            for (const StoreSchema::Column &column : table.columns) {
+                const bool stored =
+                    !StoreSchema::typeOf(column.definition, StoreSchema::Engine::Embedded)
+                         .isEmpty();
+                if (stored && !present.contains(QLatin1String(column.name).toString().toLower()))
+                    return false;
+            }
+        }
+        return true;
     });
 }
 
@@ -61,27 +84,37 @@ bool replaceWith(const QString &file, const QString &target)
     return !error;
 }
 
+// The desktop's trash can take a file when its folder can be made in the user's data folder;
+// otherwise a trash would be made in odd places (the ledger's own folder among them).
+bool trashAvailable()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return !data.isEmpty() && QDir().mkpath(QDir(data).filePath(QStringLiteral("Trash/files")));
+}
+
 // A copy of the ledger about to be replaced, in the trash or, without one, beside the ledger.
-QString keepReplaced(const QString &livePath)
+StoreMaintenance::Kept keepReplaced(const QString &livePath)
 {
     if (!QFileInfo::exists(livePath))
-        return QString();
+        return {};
     const QFileInfo live(livePath);
     const QString kept = live.dir().filePath(
         live.completeBaseName() +
-        QDateTime::currentDateTime().toString(QStringLiteral(" yyyy-MM-dd HHmmss")) +
+        QDateTime::currentDateTime().toString(QStringLiteral(" 替换前 yyyy-MM-dd HHmmss")) +
         QStringLiteral(".") + live.suffix());
     if (!copyLedger(livePath, kept) && !QFile::copy(livePath, kept))
-        return QString();
+        return {};
     QString trashed;
-    return QFile::moveToTrash(kept, &trashed) ? trashed : kept;
+    if (trashAvailable() && QFile::moveToTrash(kept, &trashed))
+        return {trashed, true};
+    return {kept, false};
 }
 
 StoreMaintenance::Outcome putInPlace(const QString &prepared, const QString &livePath)
 {
     StoreMaintenance::Outcome outcome;
-    outcome.keptAt = keepReplaced(livePath);
-    if (QFileInfo::exists(livePath) && outcome.keptAt.isEmpty()) {
+    outcome.kept = keepReplaced(livePath);
+    if (QFileInfo::exists(livePath) && outcome.kept.path.isEmpty()) {
         QFile::remove(prepared);
         return outcome; // the old ledger could not be kept: it stays in place
     }
@@ -89,6 +122,29 @@ StoreMaintenance::Outcome putInPlace(const QString &prepared, const QString &liv
     if (!outcome.done)
         QFile::remove(prepared);
     return outcome;
+}
+
+// The users of the live ledger, with their rights and password hashes, in place of the
+// prepared ledger's own: a new ledger never opens the program to anyone.
+bool takeUsers(const QString &livePath, const QString &prepared)
+{
+    return withFile(prepared, QString(), [&livePath](QSqlQuery &query) {
+        query.prepare(QStringLiteral("attach database ? as live"));
+        query.addBindValue(livePath);
+        if (!query.exec())
+            return false;
+        const bool copied =
+            query.exec(QStringLiteral("begin")) &&
+            query.exec(QStringLiteral("delete from main.\"USER\"")) &&
+            query.exec(QStringLiteral("insert into main.\"USER\" (userId, userName, power, code)"
+                                      " select userId, userName, power, code"
+                                      " from live.\"USER\" order by userId")) &&
+            query.exec(QStringLiteral("commit"));
+        if (!copied)
+            query.exec(QStringLiteral("rollback"));
+        query.exec(QStringLiteral("detach database live"));
+        return copied;
+    });
 }
 
 } // namespace
@@ -124,14 +180,18 @@ bool backupServer(const DataSource::Entry &server, const QString &target)
     return copied;
 }
 
-RestoreSource checkRestoreSource(const QString &livePath, const QString &chosen)
+bool namesLiveLedger(const QString &livePath, const QString &path)
 {
     std::error_code error;
-    const bool sameFile =
-        chosen.toLower() == livePath.toLower() ||
-        std::filesystem::equivalent(QFile::encodeName(chosen).toStdString(),
-                                    QFile::encodeName(livePath).toStdString(), error);
-    if (sameFile)
+    return QFileInfo(path).absoluteFilePath().toLower() ==
+               QFileInfo(livePath).absoluteFilePath().toLower() ||
+           std::filesystem::equivalent(QFile::encodeName(path).toStdString(),
+                                       QFile::encodeName(livePath).toStdString(), error);
+}
+
+RestoreSource checkRestoreSource(const QString &livePath, const QString &chosen)
+{
+    if (namesLiveLedger(livePath, chosen))
         return RestoreSource::LiveLedgerItself;
     return isLedger(chosen) ? RestoreSource::Usable : RestoreSource::NotALedger;
 }
@@ -153,6 +213,10 @@ Outcome startFresh(const QString &livePath, const QString &templatePath)
             return {};
         if (!QFileInfo::exists(templatePath))
             copyLedger(prepared, templatePath);
+    }
+    if (!takeUsers(livePath, prepared)) {
+        QFile::remove(prepared);
+        return {};
     }
     return putInPlace(prepared, livePath);
 }

@@ -20,17 +20,27 @@ bool backup(const QString &livePath, const QString &target);
 // The same for a ledger on a server: a store file with a copy of every row.
 bool backupServer(const DataSource::Entry &server, const QString &target);
 
+// Whether the path names the live ledger: the same file by any spelling of its name (letter
+// case) or any link to it.
+bool namesLiveLedger(const QString &livePath, const QString &path);
+
+// A ledger is usable when it has every table and column this program reads.
 enum class RestoreSource { Usable, LiveLedgerItself, NotALedger };
 RestoreSource checkRestoreSource(const QString &livePath, const QString &chosen);
 
+struct Kept {
+    QString path;         // where the replaced ledger went
+    bool inTrash = false; // false: beside the ledger, the desktop has no trash to take it
+};
+
 struct Outcome {
     bool done = false;
-    QString keptAt; // where the replaced ledger went
+    Kept kept;
 };
 
 Outcome restore(const QString &livePath, const QString &chosen);
 // The new ledger is a copy of the template when it is a ledger; otherwise a new store, which
-// then also becomes the template.
+// then also becomes the template. Either way it holds the users of the ledger it replaces.
 Outcome startFresh(const QString &livePath, const QString &templatePath);
 
 } // namespace StoreMaintenance

@@ -33,12 +33,19 @@ desktop-file-validate "$work/root/usr/share/applications/org.zhelvo.ReceiptBook.
 appstreamcli validate --no-net "$work/root/usr/share/metainfo/org.zhelvo.ReceiptBook.metainfo.xml"
 
 program="$work/root/usr/bin/zhelvo"
-export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
-[[ $("$program" --version) == "zhelvo 2.4.6" ]] || fail "--version"
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
+# The command line works in a terminal without a display.
+terminal=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
+[[ $("${terminal[@]}" "$program" --version) == "zhelvo 2.4.6" ]] || fail "--version"
+"${terminal[@]}" "$program" --help | grep -q -- "--use-server" || fail "--help"
 status=0
-"$program" --no-such-option >/dev/null 2>"$work/usage" || status=$?
+"${terminal[@]}" "$program" --no-such-option >/dev/null 2>"$work/usage" || status=$?
 [[ $status -eq 2 ]] || fail "an unknown option ended with status $status"
 grep -q -- "--desktop" "$work/usage" || fail "no usage for an unknown option"
+status=0
+"${terminal[@]}" "$program" 2>"$work/no-display" || status=$?
+[[ $status -eq 1 && $(wc -l <"$work/no-display") -eq 1 ]] || fail "a window start without a display"
+export QT_QPA_PLATFORM=offscreen
 
 # From the launcher: the ledger is made in the clerk's data folder, whatever the current one.
 cd "$work"

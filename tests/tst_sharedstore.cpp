@@ -101,6 +101,7 @@ private slots:
     void clientsSavingAtOnceGetDistinctConsecutiveNumbers();
     void killedClientLeavesNoHalfReceipt();
     void correctionWhileAnotherMachineSavesKeepsTheNumbering();
+    void saveHeldUpOnTheServerFailsAndKeepsTheForm();
     void newServerStoreHasTheRowsOfANewFile();
     void copyToServerKeepsEveryRow();
     void backupOfAServerLedgerIsAStoreFile();
@@ -171,6 +172,47 @@ void SharedStoreTest::correctionWhileAnotherMachineSavesKeepsTheNumbering()
     std::unique_ptr<QProcess> after = startSaving(2);
     QVERIFY(after->waitForFinished(30000));
     verifyNumbering(folder, 10);
+}
+
+void SharedStoreTest::saveHeldUpOnTheServerFailsAndKeepsTheForm()
+{
+    if (!onServerEngine())
+        QSKIP("a statement held up on the server");
+    ProgramFolderFixture folder;
+    QSettings configuration(QSettings::IniFormat, QSettings::UserScope, "Zhelvo", "zhelvo");
+    configuration.setValue("Server/StatementTimeout", 2);
+    configuration.sync();
+    MessageBoxRecorder boxes;
+    shared().userName = QStringLiteral("admin");
+    shared().userRight = QStringLiteral("管理员");
+    CReceiptBookDlg window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // Another session holds the settings table for 20 s, as a server that stopped answering.
+    const DataSource::Entry server = folder.storeEntry();
+    QProcess holder;
+    holder.start("psql", {QStringLiteral("host=%1 port=%2 user=%3 dbname=%4")
+                              .arg(server.host)
+                              .arg(server.port)
+                              .arg(server.user, server.database),
+                          "-c",
+                          "begin; lock table USER_SET in exclusive mode;"
+                          " select pg_sleep(20); rollback;"});
+    QTRY_COMPARE_WITH_TIMEOUT(
+        folder.rows("select count(*) from pg_locks l join pg_class c on c.oid = l.relation"
+                    " where c.relname = 'user_set' and l.mode = 'ExclusiveLock' and l.granted"),
+        (QList<QStringList>{{"1"}}), 10000);
+    QLineEdit *payer = window.findChild<QComboBox *>("1037")->lineEdit();
+    typeInto(payer, QStringLiteral("张三"));
+    window.findChild<QLineEdit *>("1023")->setText("5");
+    chooseFromSaveMenu(&window, 's');
+    holder.kill();
+    holder.waitForFinished();
+    configuration.remove("Server");
+    QCOMPARE(boxes.texts().size(), 1);
+    QVERIFY2(boxes.texts()[0].contains("statement timeout"), qPrintable(boxes.texts()[0]));
+    QCOMPARE(payer->text(), "张三");
+    QCOMPARE(storedCount(folder), 0);
 }
 
 void SharedStoreTest::newServerStoreHasTheRowsOfANewFile()

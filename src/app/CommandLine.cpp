@@ -25,7 +25,9 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     parser.addOption(desktop);
     const QCommandLineOption useServer(
         QStringLiteral("use-server"),
-        QStringLiteral("Keep the ledger in a PostgreSQL database that several machines share."),
+        QStringLiteral("Keep the ledger in a PostgreSQL database that several machines share."
+                       " Keep the password in ~/.pgpass (mode 0600) rather than in the string;"
+                       " a password given in the string is kept in a file only you may read."),
         QStringLiteral("connection string"));
     const QCommandLineOption useLocal(
         QStringLiteral("use-local"),

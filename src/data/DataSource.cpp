@@ -1,6 +1,8 @@
 #include "DataSource.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 #include <libpq-fe.h>
@@ -22,9 +24,26 @@ std::optional<DataSource::Entry> &registeredEntry()
     return entry;
 }
 
+constexpr int DefaultStatementTimeoutSeconds = 15;
+
+// The entry may hold a password: the file and its folder are its owner's only, before anything
+// is written into them (the settings keep a file's permissions when they rewrite it).
+void keepPrivate(const QString &path)
+{
+    const QFileInfo file(path);
+    QDir().mkpath(file.absolutePath());
+    QFile(file.absolutePath())
+        .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile entries(path);
+    if (!entries.exists() && entries.open(QIODevice::WriteOnly))
+        entries.close();
+    entries.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 void writeEntry(const DataSource::Entry &entry)
 {
     QSettings settings = dataSourceSettings();
+    keepPrivate(settings.fileName());
     settings.remove(DataSource::Name);
     settings.beginGroup(DataSource::Name);
     settings.setValue(QStringLiteral("Driver"), entry.driver);
@@ -145,6 +164,16 @@ Entry lookup(const QString &name)
         entry.database = QDir::fromNativeSeparators(entry.database);
     }
     return entry;
+}
+
+int statementTimeoutMs()
+{
+    const QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zhelvo"),
+                             QStringLiteral("zhelvo"));
+    const int seconds =
+        settings.value(QStringLiteral("Server/StatementTimeout"), DefaultStatementTimeoutSeconds)
+            .toInt();
+    return (seconds > 0 ? seconds : DefaultStatementTimeoutSeconds) * 1000;
 }
 
 } // namespace DataSource

@@ -7,7 +7,8 @@
 // The per-user data source entry through which every connection reaches the store. The entry
 // maps the name "ZVPrintData" either to the store file of the program folder (driver QSQLITE)
 // or to a database on a PostgreSQL server that several machines share (driver QPSQL); it lives
-// in the user's configuration (odbc.ini of the "ODBC" configuration folder).
+// in the user's configuration (odbc.ini of the "ODBC" configuration folder), a file that only
+// its owner may read, as it may hold a server's password.
 namespace DataSource
 {
 
@@ -52,5 +53,9 @@ Entry current();
 
 // The registered entry; empty fields when there is none.
 Entry lookup(const QString &name = Name);
+
+// How long a statement on a server may take before it is cancelled: [Server] StatementTimeout in
+// seconds (15 unless set) of the program's per-user configuration.
+int statementTimeoutMs();
 
 } // namespace DataSource

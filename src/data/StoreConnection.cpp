@@ -43,8 +43,13 @@ bool openServer(QSqlDatabase &db, const DataSource::Entry &entry)
     db.setUserName(entry.user);
     if (!entry.password.isEmpty())
         db.setPassword(entry.password);
+    // A server that stops answering fails the statement instead of holding the clerk's save:
+    // dead peers are found by keep-alives, a statement that waits too long is cancelled.
     db.setConnectOptions(
-        QStringLiteral("connect_timeout=5;options='-c client_min_messages=warning'"));
+        QStringLiteral("connect_timeout=5;keepalives=1;keepalives_idle=5;keepalives_interval=2;"
+                       "keepalives_count=3;tcp_user_timeout=15000;"
+                       "options='-c client_min_messages=warning -c statement_timeout=%1'")
+            .arg(DataSource::statementTimeoutMs()));
     // Amounts are NUMERIC there: read as their decimal text, not through a double.
     db.setNumericalPrecisionPolicy(QSql::HighPrecision);
     return db.open();

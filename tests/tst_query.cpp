@@ -72,6 +72,7 @@ private slots:
     void amountThatIsNoNumberIsRefused();
     void windowOpensOnItsInitialValues();
     void clerkPicksAPayerAndPressesEnter();
+    void typedControlsAreDroppedFromTheQuery();
     void badAmountLeavesTheLedgerAsItWas();
     void amountEditsTakeDigitsAndMinusOnly();
     void wheelStepsTheFocusedAmountWithinItsLimits();
@@ -276,6 +277,22 @@ void QueryTest::clerkPicksAPayerAndPressesEnter()
     QCOMPARE(ledger->listModel()->rowTextColour(0), QColor(255, 0, 0));
     QCOMPARE(main->findChild<QLabel *>("1062")->text(), Ledger::summaryFor(1, 0));
     QVERIFY(m_boxes->requests().isEmpty());
+}
+
+void QueryTest::typedControlsAreDroppedFromTheQuery()
+{
+    m_folder->exec("update NewReceipt set remark = ? where id = 2",
+                   {QStringLiteral("第一行\n第二行")});
+    const std::unique_ptr<CQueryDlg> query = openQueryWindow();
+    auto *remark = query->findChild<QComboBox *>("1007");
+    remark->setEditText(QStringLiteral("第一行\r第二行"));
+    QCOMPARE(remark->currentText(), QStringLiteral("第一行\r第二行"));
+    query->findChild<QComboBox *>("1025")->setEditText(QStringLiteral("王") + QChar(0) +
+                                                       QStringLiteral("五") + QChar(7));
+    remark->setFocus();
+    QTest::keyClick(remark, Qt::Key_Return);
+    QCOMPARE(m_boxes->texts(), QStringList());
+    QCOMPARE(shownIds(*m_main->findChild<CSortListCtrl *>("1000")->listModel()), QStringList{"2"});
 }
 
 void QueryTest::badAmountLeavesTheLedgerAsItWas()

@@ -278,6 +278,12 @@ void ReceiptFormTest::unstorableAmountIsRefusedAndTheFormKept_data()
                           << "总金额为0.00，无收据内容可保存!";
     QTest::newRow("beyond any number")
         << QString(309, QLatin1Char('9')) << "金额太大，无法保存，请检查金额!";
+    QTest::newRow("beyond the server's numbers") << "100000000000000000000"
+                                                 << "金额太大，无法保存，请检查金额!";
+    QTest::newRow("thirteen integer digits") << "1000000000000"
+                                             << "金额太大，无法保存，请检查金额!";
+    QTest::newRow("rounded up to thirteen digits") << "999999999999.996"
+                                                   << "金额太大，无法保存，请检查金额!";
 }
 
 void ReceiptFormTest::unstorableAmountIsRefusedAndTheFormKept()

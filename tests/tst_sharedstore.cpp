@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QSettings>
 #include <QSqlDatabase>
@@ -102,6 +103,7 @@ private slots:
     void killedClientLeavesNoHalfReceipt();
     void correctionWhileAnotherMachineSavesKeepsTheNumbering();
     void saveHeldUpOnTheServerFailsAndKeepsTheForm();
+    void storedTextIsWhatTheClerkSees();
     void newServerStoreHasTheRowsOfANewFile();
     void copyToServerKeepsEveryRow();
     void backupOfAServerLedgerIsAStoreFile();
@@ -213,6 +215,28 @@ void SharedStoreTest::saveHeldUpOnTheServerFailsAndKeepsTheForm()
     QVERIFY2(boxes.texts()[0].contains("statement timeout"), qPrintable(boxes.texts()[0]));
     QCOMPARE(payer->text(), "张三");
     QCOMPARE(storedCount(folder), 0);
+}
+
+void SharedStoreTest::storedTextIsWhatTheClerkSees()
+{
+    ProgramFolderFixture folder;
+    MessageBoxRecorder boxes;
+    shared().userName = QStringLiteral("admin");
+    shared().userRight = QStringLiteral("管理员");
+    CReceiptBookDlg window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QLineEdit *payer = window.findChild<QComboBox *>("1037")->lineEdit();
+    // A NUL and other controls, and a lone half of a surrogate pair, pasted among the letters.
+    payer->setText(QStringLiteral("王") + QChar(0) + QStringLiteral("五") + QChar(1) + QChar(0x1b) +
+                   QChar(0xd800) + QStringLiteral("A") + QChar(0x9f) + QStringLiteral("B"));
+    window.findChild<QPlainTextEdit *>("1007")->setPlainText(
+        QStringLiteral("第一行\r第二行\r\n\t完"));
+    window.findChild<QLineEdit *>("1023")->setText("5");
+    chooseFromSaveMenu(&window, 's');
+    QCOMPARE(boxes.texts(), QStringList());
+    QCOMPARE(folder.rows("select name, remark from NewReceipt"),
+             (QList<QStringList>{{"王五AB", "第一行\n第二行\n\t完"}}));
 }
 
 void SharedStoreTest::newServerStoreHasTheRowsOfANewFile()

@@ -1,5 +1,7 @@
 #include "AmountCapitals.h"
 
+#include <cmath>
+
 namespace
 {
 
@@ -68,4 +70,10 @@ QString AmountToCapitals(double amount)
     QString text = integerPart(QStringView(figures).left(point)) + IntegerUnits[0];
     text += fractionPart(figures[point + 1].unicode() - '0', figures[point + 2].unicode() - '0');
     return negative ? QStringLiteral("负") + text : text;
+}
+
+bool amountFitsCapitals(double amount)
+{
+    // Below the point where rounding to fen gives a thirteenth integer digit.
+    return std::isfinite(amount) && std::fabs(amount) < 999999999999.995;
 }

@@ -8,6 +8,7 @@
 #include "app/HelpFile.h"
 #include "app/SharedValues.h"
 #include "data/TextNumber.h"
+#include "data/TypedText.h"
 #include "print/CMainFrame.h"
 #include "print/PdfFiles.h"
 #include "print/ReceiptPdf.h"
@@ -393,15 +394,15 @@ void CReceiptBookDlg::readForm()
 {
     m_values.dateSwitch = m_dateSwitch->isChecked();
     m_values.date = m_date->dateTime();
-    m_values.number = m_number->text();
-    m_values.payer = m_payer->currentText();
-    m_values.items = m_items->currentText();
+    m_values.number = TypedText::clean(m_number->text());
+    m_values.payer = TypedText::clean(m_payer->currentText());
+    m_values.items = TypedText::clean(m_items->currentText());
     m_values.amount = m_amount->text();
-    m_values.payModule = m_payModule->currentText();
+    m_values.payModule = TypedText::clean(m_payModule->currentText());
     m_values.capitals = m_capitals->text();
-    m_values.company = m_company->currentText();
-    m_values.payee = m_payee->currentText();
-    m_values.remark = m_remark->toPlainText();
+    m_values.company = TypedText::clean(m_company->currentText());
+    m_values.payee = TypedText::clean(m_payee->currentText());
+    m_values.remark = TypedText::clean(m_remark->toPlainText());
 }
 
 void CReceiptBookDlg::showValues()
@@ -443,7 +444,7 @@ bool CReceiptBookDlg::SaveReceipt()
         MessageBoxes::warn(this, QStringLiteral("总金额为0.00，无收据内容可保存!"));
         return false;
     }
-    if (!std::isfinite(TextNumber::toDouble(m_values.amount))) {
+    if (!amountFitsCapitals(TextNumber::toDouble(m_values.amount))) {
         MessageBoxes::warn(this, QStringLiteral("金额太大，无法保存，请检查金额!"));
         return false;
     }

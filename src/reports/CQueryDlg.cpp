@@ -1,6 +1,7 @@
 #include "CQueryDlg.h"
 
 #include "data/TextNumber.h"
+#include "data/TypedText.h"
 #include "receipts/Ledger.h"
 #include "receipts/ReceiptStore.h"
 #include "settings/ItemTables.h"
@@ -169,13 +170,13 @@ void CQueryDlg::layOut()
 ReceiptQuery CQueryDlg::filters() const
 {
     ReceiptQuery q;
-    q.number = m_number->currentText();
-    q.payer = m_payer->currentText();
-    q.items = m_items->currentText();
-    q.payModule = m_payModule->currentText();
-    q.company = m_company->currentText();
-    q.payee = m_payee->currentText();
-    q.remark = m_remark->currentText();
+    q.number = TypedText::clean(m_number->currentText());
+    q.payer = TypedText::clean(m_payer->currentText());
+    q.items = TypedText::clean(m_items->currentText());
+    q.payModule = TypedText::clean(m_payModule->currentText());
+    q.company = TypedText::clean(m_company->currentText());
+    q.payee = TypedText::clean(m_payee->currentText());
+    q.remark = TypedText::clean(m_remark->currentText());
     q.dateFilter = m_dateFilter->isChecked();
     q.firstDay = m_firstDay->date();
     q.lastDay = m_lastDay->date();

@@ -9,13 +9,19 @@
 namespace
 {
 
+// The mouse moves over the control under the position, as a real mouse would: an editable
+// box's text field when it covers the place.
 void moveMouse(QWidget *target, const QPoint &position)
 {
     QCursor::setPos(target->mapToGlobal(position));
-    QTest::mouseMove(target, position);
-    QMouseEvent move(QEvent::MouseMove, QPointF(position), QPointF(target->mapToGlobal(position)),
+    QWidget *under = target->childAt(position);
+    if (!under || under->isWindow())
+        under = target;
+    const QPoint local = under->mapFrom(target, position);
+    QTest::mouseMove(under, local);
+    QMouseEvent move(QEvent::MouseMove, QPointF(local), QPointF(under->mapToGlobal(local)),
                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &move);
+    QApplication::sendEvent(under, &move);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QStyle>
 
@@ -53,32 +54,52 @@ QRect CTipComboBox::sensitiveArea() const
 
 void CTipComboBox::mouseMoveEvent(QMouseEvent *event)
 {
+    updateTip(event->position().toPoint());
+    QComboBox::mouseMoveEvent(event);
+}
+
+void CTipComboBox::updateTip(const QPoint &position)
+{
     const QRect area = sensitiveArea();
     const QString text = currentText();
-    if (!area.contains(event->position().toPoint()) ||
+    if (!area.contains(position) ||
         fontMetrics().horizontalAdvance(text) <= area.width() - TextSlack) {
         m_tip->hide();
-    } else {
-        const QPalette &colours = palette();
-        if (hasFocus())
-            setTipColours(m_tip, colours.color(QPalette::HighlightedText),
-                          colours.color(QPalette::Highlight));
-        else
-            setTipColours(m_tip, colours.color(QPalette::Text), colours.color(QPalette::Base));
-        m_tip->setFont(font());
-        m_tip->setText(text);
-        m_tip->adjustSize();
-        m_tip->move(mapToGlobal(area.topLeft() + QPoint(1, 3)));
-        m_tip->show();
-        m_timer.start();
+        return;
     }
-    QComboBox::mouseMoveEvent(event);
+    const QPalette &colours = palette();
+    if (hasFocus())
+        setTipColours(m_tip, colours.color(QPalette::HighlightedText),
+                      colours.color(QPalette::Highlight));
+    else
+        setTipColours(m_tip, colours.color(QPalette::Text), colours.color(QPalette::Base));
+    m_tip->setFont(font());
+    m_tip->setText(text);
+    m_tip->adjustSize();
+    m_tip->move(mapToGlobal(area.topLeft() + QPoint(1, 3)));
+    m_tip->show();
+    m_timer.start();
+}
+
+// An editable box's text field covers it and takes the mouse: the tip follows the mouse there.
+void CTipComboBox::childEvent(QChildEvent *event)
+{
+    if (event->type() == QEvent::ChildPolished) {
+        if (auto *edit = qobject_cast<QLineEdit *>(event->child())) {
+            edit->setMouseTracking(true);
+            edit->installEventFilter(this);
+        }
+    }
+    QComboBox::childEvent(event);
 }
 
 bool CTipComboBox::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == view()->viewport() && event->type() == QEvent::MouseMove)
         showListTip(static_cast<QMouseEvent *>(event)->position().toPoint());
+    if (watched == lineEdit() && event->type() == QEvent::MouseMove)
+        updateTip(lineEdit()->mapTo(
+            this, static_cast<QMouseEvent *>(event)->position().toPoint()));
     return QComboBox::eventFilter(watched, event);
 }
 

@@ -22,9 +22,12 @@ public:
 protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void childEvent(QChildEvent *event) override;
 
 private:
     QRect sensitiveArea() const;
+    // Shows or hides the box's tip for the mouse at the position (box coordinates).
+    void updateTip(const QPoint &position);
     void showListTip(const QPoint &position);
     void checkCursor();
 

@@ -73,6 +73,9 @@ private slots:
     void windowOpensOnItsInitialValues();
     void clerkPicksAPayerAndPressesEnter();
     void typedControlsAreDroppedFromTheQuery();
+    void oneEnterRunsTheQueryWithTheTextShown_data();
+    void oneEnterRunsTheQueryWithTheTextShown();
+    void longEntriesLeaveTheWindowItsSize();
     void badAmountLeavesTheLedgerAsItWas();
     void amountEditsTakeDigitsAndMinusOnly();
     void wheelStepsTheFocusedAmountWithinItsLimits();
@@ -293,6 +296,53 @@ void QueryTest::typedControlsAreDroppedFromTheQuery()
     QTest::keyClick(remark, Qt::Key_Return);
     QCOMPARE(m_boxes->texts(), QStringList());
     QCOMPARE(shownIds(*m_main->findChild<CSortListCtrl *>("1000")->listModel()), QStringList{"2"});
+}
+
+void QueryTest::oneEnterRunsTheQueryWithTheTextShown_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("ids");
+    QTest::newRow("a completed number") << "1013"
+                                        << "000"
+                                        << "0001" << QStringList{"1"};
+    QTest::newRow("a completed payer") << "1026"
+                                       << "O"
+                                       << "O'Brien" << QStringList{"2"};
+    QTest::newRow("every value, selected") << "1026"
+                                           << ""
+                                           << " 选择全部" << QStringList{"1", "2", "3"};
+}
+
+void QueryTest::oneEnterRunsTheQueryWithTheTextShown()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QStringList, ids);
+    const std::unique_ptr<CQueryDlg> query = openQueryWindow();
+    const SortableRows *ledger = m_main->findChild<CSortListCtrl *>("1000")->listModel();
+    QCOMPARE(ledger->rowCount(), 4);
+    auto *combo = query->findChild<QComboBox *>(box);
+    combo->setFocus(Qt::TabFocusReason); // its text selected, as Tab leaves it
+    QWidget *typing = QApplication::focusWidget();
+    QVERIFY(typing == combo || typing == combo->lineEdit());
+    if (!typed.isEmpty())
+        QTest::keyClicks(typing, typed);
+    QCOMPARE(combo->currentText(), shown);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(shownIds(*ledger), ids);
+    QVERIFY(query->isVisible());
+}
+
+void QueryTest::longEntriesLeaveTheWindowItsSize()
+{
+    const int usual = openQueryWindow()->width();
+    m_folder->exec("insert into RECEIVE_ITEMS values (?)", {QString(100, QChar(u'长'))});
+    m_folder->exec("insert into NReceitems values (?)", {QString(56, QChar(u'长'))});
+    const std::unique_ptr<CQueryDlg> query = openQueryWindow();
+    QCOMPARE(query->width(), usual);
 }
 
 void QueryTest::badAmountLeavesTheLedgerAsItWas()

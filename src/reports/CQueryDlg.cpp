@@ -10,6 +10,7 @@
 #include "ui/Controls.h"
 #include "ui/MessageBoxes.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,6 +30,7 @@ namespace
 {
 
 constexpr bool WithTips = true;
+constexpr int MinimumBoxCharacters = 12;
 
 QDateEdit *datePicker(QWidget *parent, const char *id, const QDate &date)
 {
@@ -100,6 +102,13 @@ QComboBox *CQueryDlg::addFilterCombo(const char *id, bool tips)
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setModel(new QStringListModel(box));
+    // The window keeps its size whatever the entries: a long one shows whole in the open list
+    // (and in the tip of a tip box).
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(MinimumBoxCharacters);
+    box->view()->setTextElideMode(Qt::ElideNone);
+    box->installEventFilter(this);
+    box->lineEdit()->installEventFilter(this);
     return box;
 }
 
@@ -200,9 +209,24 @@ void CQueryDlg::OnOK()
 
 bool CQueryDlg::eventFilter(QObject *watched, QEvent *event)
 {
-    auto *edit = qobject_cast<QLineEdit *>(watched);
-    if (!edit)
-        return QDialog::eventFilter(watched, event);
+    if (watched == m_lowest || watched == m_highest)
+        return filterAmountEdit(static_cast<QLineEdit *>(watched), event) ||
+               QDialog::eventFilter(watched, event);
+    // Enter in a filter box runs the query at once with the text the box shows, even while a
+    // completion is pending or an entry is selected: the box would take that Enter for itself.
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+            static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier) {
+            OnOK();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool CQueryDlg::filterAmountEdit(QLineEdit *edit, QEvent *event)
+{
     switch (event->type()) {
     case QEvent::FocusIn:
         // "无限" goes when the edit is entered; any other text is kept, the caret at its start.
@@ -211,19 +235,16 @@ bool CQueryDlg::eventFilter(QObject *watched, QEvent *event)
         else
             QMetaObject::invokeMethod(
                 edit, [edit] { edit->setCursorPosition(0); }, Qt::QueuedConnection);
-        break;
+        return false;
     case QEvent::FocusOut:
         if (edit->text().isEmpty())
             edit->setText(ReceiptQuery::Unlimited);
-        break;
+        return false;
     case QEvent::KeyPress:
-        if (!isAmountCharacter(static_cast<QKeyEvent *>(event)->text()))
-            return true;
-        break;
+        return !isAmountCharacter(static_cast<QKeyEvent *>(event)->text());
     default:
-        break;
+        return false;
     }
-    return QDialog::eventFilter(watched, event);
 }
 
 void CQueryDlg::wheelEvent(QWheelEvent *event)

@@ -23,6 +23,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // "无限" while empty and unfocused, digits and a minus sign only; true: the event is taken.
+    bool filterAmountEdit(QLineEdit *edit, QEvent *event);
     void wheelEvent(QWheelEvent *event) override;
 
 private:

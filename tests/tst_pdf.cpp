@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QImage>
 #include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -82,6 +83,8 @@ private slots:
     void previewExportsTheFormAtThePaperSize_data();
     void previewExportsTheFormAtThePaperSize();
     void unwritableTargetLeavesNothing();
+    void previewIsWorkedFromTheKeyboard_data();
+    void previewIsWorkedFromTheKeyboard();
     void calibrationBoxesFollowTheSavedOffset();
     void calibrationGridLabelsStandTenMillimetresApart();
 
@@ -236,6 +239,41 @@ void PdfTest::previewExportsTheFormAtThePaperSize()
     QVERIFY(pages[0].contains("No：0000001"));
     QVERIFY(!pages[0].contains(ReceiptPdf::VoidStamp));
     QCOMPARE(pdfTitle(m_answer), "收款收据 0000001");
+}
+
+void PdfTest::previewIsWorkedFromTheKeyboard_data()
+{
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<int>("files");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::newRow("Escape") << QKeySequence(Qt::Key_Escape) << 0 << QStringList();
+    QTest::newRow("Alt+C") << QKeySequence(Qt::ALT | Qt::Key_C) << 0 << QStringList();
+    QTest::newRow("Ctrl+W") << QKeySequence(Qt::CTRL | Qt::Key_W) << 0 << QStringList();
+    QTest::newRow("Alt+D, then Escape")
+        << QKeySequence(QKeyCombination(Qt::ALT, Qt::Key_D), QKeyCombination(Qt::Key_Escape)) << 1
+        << QStringList();
+    QTest::newRow("Ctrl+P") << QKeySequence(Qt::CTRL | Qt::Key_P) << 0
+                            << QStringList{"请使用主窗口上的“打印并保存”按钮进行打印！"};
+}
+
+void PdfTest::previewIsWorkedFromTheKeyboard()
+{
+    QFETCH(QKeySequence, keys);
+    QFETCH(int, files);
+    QFETCH(QStringList, boxes);
+    CReceiptBookDlg *main = openMainWindow();
+    QTest::mouseClick(main->findChild<QPushButton *>("1065"), Qt::LeftButton);
+    QPointer<CMainFrame> frame = shownPreview();
+    QVERIFY(frame);
+    QVERIFY(QTest::qWaitForWindowActive(frame));
+    for (int i = 0; i < keys.count(); ++i)
+        QTest::keySequence(QApplication::focusWidget() ? QApplication::focusWidget()
+                                                       : static_cast<QWidget *>(frame),
+                           QKeySequence(keys[i]));
+    QTRY_VERIFY(!frame);
+    QVERIFY(main->isVisible());
+    QCOMPARE(m_suggested.size(), files);
+    QCOMPARE(m_boxes->texts(), boxes);
 }
 
 void PdfTest::unwritableTargetLeavesNothing()

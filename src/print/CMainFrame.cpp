@@ -3,6 +3,7 @@
 #include "ui/MessageBoxes.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QToolBar>
@@ -42,13 +43,21 @@ void CMainFrame::addToolBarActions()
 {
     QToolBar *bar = addToolBar(QStringLiteral("预览"));
     bar->setMovable(false);
-    const auto add = [this, bar](const char *id, const QString &text, auto slot) {
+    // Toolbar buttons do not take the access keys their texts show: each action takes Alt and
+    // its underlined letter itself, besides the usual keys of its command.
+    const auto add = [this, bar](const char *id, const QString &text, auto slot,
+                                 QList<QKeySequence> keys = {}) {
         QAction *action = bar->addAction(text);
         action->setObjectName(QLatin1String(id));
+        const QKeySequence accessKey = QKeySequence::mnemonic(text);
+        if (!accessKey.isEmpty())
+            keys.prepend(accessKey);
+        action->setShortcuts(keys);
         connect(action, &QAction::triggered, this, slot);
         return action;
     };
-    add("print", QStringLiteral("打印(&P)..."), &CMainFrame::refusePrinting);
+    add("print", QStringLiteral("打印(&P)..."), &CMainFrame::refusePrinting,
+        QKeySequence::keyBindings(QKeySequence::Print));
     bar->addSeparator();
     add("previousPage", QStringLiteral("上一页(&V)"),
         [this] { m_preview->setCurrentPage(m_preview->currentPage() - 1); });
@@ -62,7 +71,8 @@ void CMainFrame::addToolBarActions()
     add("zoomOut", QStringLiteral("缩小(&M)"), [this] { m_preview->zoomOut(); });
     add("fitPage", QStringLiteral("整页(&F)"), [this] { m_preview->fitInView(); });
     bar->addSeparator();
-    add("close", QStringLiteral("关闭(&C)"), &QWidget::close);
+    add("close", QStringLiteral("关闭(&C)"), &QWidget::close,
+        QKeySequence::keyBindings(QKeySequence::Close) + QList<QKeySequence>{Qt::Key_Escape});
     bar->addSeparator();
     add("exportPdf", QStringLiteral("导出PDF(&D)..."), &CMainFrame::pdfExportRequested);
 }

@@ -139,16 +139,18 @@ void HoverButtonTest::mouseOnAndOffTheButton()
     QVERIFY(button.isHovered());
     QCOMPARE(grabbed(button).pixelColor(3, Height / 2), HoverLeft);
 
-    // Pressed, then dragged off: neither held nor hovered any more, no edges.
+    // Pressed, then dragged off with the button held: the button keeps the mouse, but is
+    // neither held nor hovered any more, and shows no edges while the drag goes on.
     QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(5, 5));
-    QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(&button, &leave);
+    QTest::mouseMove(&button, QPoint(-20, -20));
     QVERIFY(!button.isHovered());
-    QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(-20, -20));
     button.clearFocus();
+    const QImage dragged = grabbed(button);
+    QCOMPARE(dragged.pixelColor(3, Height / 2), dragged.pixelColor(6, Height / 2));
+    QCOMPARE(dragged.pixelColor(6, FaceTop), QColor(255, 255, 255));
+    QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(-20, -20));
     const QImage off = grabbed(button);
     QCOMPARE(off.pixelColor(3, Height / 2), off.pixelColor(6, Height / 2));
-    QCOMPARE(off.pixelColor(6, FaceTop), QColor(255, 255, 255));
 }
 
 QTEST_MAIN(HoverButtonTest)

@@ -20,7 +20,7 @@ void CHoverButton::paintEvent(QPaintEvent *)
     look.disabledTextColour = palette().color(QPalette::Disabled, QPalette::ButtonText);
     look.hover = m_hover;
     look.focus = hasFocus();
-    look.pressed = m_pressed;
+    look.pressed = m_pressed && m_hover;
     look.enabled = isEnabled();
     drawHoverButton(painter, rect(), look);
 }
@@ -46,6 +46,18 @@ void CHoverButton::mousePressEvent(QMouseEvent *event)
         m_pressed = true;
     update();
     QPushButton::mousePressEvent(event);
+}
+
+// While the button is held the mouse stays with it, and no leave comes until it is let go: a
+// drag off the button takes the hover look away at once, and a drag back brings it again.
+void CHoverButton::mouseMoveEvent(QMouseEvent *event)
+{
+    const bool inside = hitButton(event->position().toPoint());
+    if (inside != m_hover) {
+        m_hover = inside;
+        update();
+    }
+    QPushButton::mouseMoveEvent(event);
 }
 
 void CHoverButton::mouseReleaseEvent(QMouseEvent *event)

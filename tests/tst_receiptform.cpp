@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
@@ -819,7 +820,7 @@ void ReceiptFormTest::ledgerShowsIdsDatesAndAmountsWhole()
 {
     m_folder->exec("insert into NewReceipt (id, NO, Ndate, name, money, standby1)"
                    " values (1234567, '20160520001', '2026-12-13 08:00:00', '张三',"
-                   " -20160520.5, '')");
+                   " -99999999.99, '')");
     CReceiptBookDlg *window = open();
     auto *list = control<CSortListCtrl>(window, "1000");
     QCOMPARE(list->listModel()->rowCount(), 1);
@@ -832,6 +833,13 @@ void ReceiptFormTest::ledgerShowsIdsDatesAndAmountsWhole()
         QVERIFY2(list->fontMetrics().horizontalAdvance(text) + margins <= list->columnWidth(column),
                  qPrintable(text));
     }
+    // Every column shows at the window's size: the list needs no sideways scrolling.
+    int total = 0;
+    for (int column = 0; column < Ledger::ColumnCount; ++column)
+        total += list->columnWidth(column);
+    QVERIFY2(total <= list->viewport()->width(),
+             qPrintable(QStringLiteral("%1 > %2").arg(total).arg(list->viewport()->width())));
+    QVERIFY(!list->horizontalScrollBar()->isVisible());
 }
 
 void ReceiptFormTest::displayRangeIsStored()

@@ -39,6 +39,7 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QWheelEvent>
 
@@ -300,7 +301,9 @@ void CReceiptBookDlg::createLedger(const DialogUnits &u)
     m_list = placed(new CSortListCtrl(rows, this), "1000", u.rect(10, 171, 458, 139));
     m_list->setRowHeight(LedgerRowHeight);
     QList<CSortListCtrl::Column> columns;
-    const QList<int> widths = Ledger::columnWidths(m_list->fontMetrics());
+    const int listWidth = m_list->width() - 2 * m_list->frameWidth() -
+                          m_list->verticalScrollBar()->sizeHint().width();
+    const QList<int> widths = Ledger::columnWidths(m_list->fontMetrics(), listWidth);
     for (int column = 0; column < Ledger::ColumnCount; ++column) {
         const Ledger::ColumnSpec &spec = Ledger::columns()[column];
         columns << CSortListCtrl::Column{spec.heading, widths[column], spec.alignment};

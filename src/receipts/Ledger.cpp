@@ -64,31 +64,45 @@ const QList<Ledger::ColumnSpec> &Ledger::columns()
     return all;
 }
 
-QList<int> Ledger::columnWidths(const QFontMetrics &metrics)
+QList<int> Ledger::columnWidths(const QFontMetrics &metrics, int available)
 {
     // The widths above were made for a dialog font of about six pixels a letter (Tahoma 9 point
-    // on a 96 dpi screen). They grow with the letters of this screen's font, and at least as
-    // far as the widest texts of the columns that must always be read whole need.
-    constexpr double ReferenceLetterWidth = 6.0;
+    // on a 96 dpi screen). They are scaled together to fill the list's width, so that every
+    // column shows without scrolling; the columns that must always be read whole are then
+    // widened to their widest texts, and the others give up that room in proportion.
     constexpr int CellPadding = 12;
-    const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    double ratio =
-        metrics.horizontalAdvance(letters) / double(letters.size()) / ReferenceLetterWidth;
     const struct {
         Column column;
         QString widest;
     } wholeTexts[] = {
         {Id, QStringLiteral("0000000")},
+        {Number, QStringLiteral("00000000000")},
         {Date, QStringLiteral("0000-00-00 00:00:00")},
-        {Amount, QStringLiteral("-00000000000.00")},
+        {Amount, QStringLiteral("-99999999.99")},
     };
-    for (const auto &text : wholeTexts)
-        ratio = std::max(ratio, (metrics.horizontalAdvance(text.widest) + CellPadding) /
-                                    double(columns()[text.column].width));
-    QList<int> widths;
+    int specified = 0;
     for (const ColumnSpec &spec : columns())
-        widths << int(std::ceil(spec.width * ratio));
-    return widths;
+        specified += spec.width;
+    QList<double> widths;
+    for (const ColumnSpec &spec : columns())
+        widths << spec.width * double(available) / specified;
+    double widened = 0;
+    double others = available;
+    for (const auto &text : wholeTexts) {
+        const double needed = metrics.horizontalAdvance(text.widest) + CellPadding;
+        others -= widths[text.column];
+        widened += std::max(0.0, needed - widths[text.column]);
+        widths[text.column] = std::max(widths[text.column], needed);
+    }
+    const double othersFactor = others > 0 ? std::max(0.0, others - widened) / others : 0;
+    QList<int> result;
+    for (int column = 0; column < ColumnCount; ++column) {
+        const bool whole =
+            std::any_of(std::begin(wholeTexts), std::end(wholeTexts),
+                        [column](const auto &text) { return text.column == column; });
+        result << int(std::floor(whole ? widths[column] : widths[column] * othersFactor));
+    }
+    return result;
 }
 
 const QStringList &Ledger::rangeNames()

@@ -44,9 +44,10 @@ public:
     };
 
     static const QList<ColumnSpec> &columns();
-    // The column widths for a list drawn in the font: the widths of columns() scaled to the
-    // font, wide enough for a seven-digit id, a whole date and an amount of eleven digits.
-    static QList<int> columnWidths(const QFontMetrics &metrics);
+    // The column widths for a list drawn in the font, `available` pixels wide: the widths of
+    // columns() scaled to fill it, wide enough for a seven-digit id, an eleven-digit number, a
+    // whole date and an amount of 99,999,999.99.
+    static QList<int> columnWidths(const QFontMetrics &metrics, int available);
     static const QStringList &rangeNames();
     static QString summaryFor(int receipts, double total);
 

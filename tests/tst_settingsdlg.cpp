@@ -2,6 +2,7 @@
 
 #include "app/SharedValues.h"
 #include "print/CTemplatePage.h"
+#include "print/PrintFonts.h"
 #include "receipts/CReceiptBookDlg.h"
 #include "settings/CItemsPage.h"
 #include "settings/CSettingsDlg.h"
@@ -9,6 +10,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontInfo>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -27,6 +30,7 @@ private slots:
     void sixteenPagesAtMost();
     void openingClearsTheListMarks();
     void mainWindowReloadsExactlyTheChangedLists();
+    void pagesUseTheFaceOfEveryOtherWindow();
 
 private:
     std::unique_ptr<ProgramFolderFixture> m_folder;
@@ -64,6 +68,18 @@ void SettingsWindowTest::threeTabsSwitchOnClicks()
     QVERIFY(qobject_cast<CItemsPage *>(tabs->currentWidget()));
     QVERIFY(tabs->widget(1)->isVisible());
     QVERIFY(!tabs->widget(2)->isVisible());
+}
+
+void SettingsWindowTest::pagesUseTheFaceOfEveryOtherWindow()
+{
+    installFaceSubstitutions(); // as at start: Windows face names to the fonts installed here
+    CSettingsDlg dialog;
+    dialog.show();
+    const QString face = QFontInfo(QApplication::font()).family();
+    for (int page = 0; page < dialog.tabs()->count(); ++page) {
+        for (const QLabel *label : dialog.tabs()->widget(page)->findChildren<QLabel *>())
+            QCOMPARE(QFontInfo(label->font()).family(), face);
+    }
 }
 
 void SettingsWindowTest::openingStartsAtTheTitleAndEnterOpensNothing()

@@ -68,6 +68,7 @@ private slots:
     void detailListsTheGroupForTheMonthChosenNow();
     void detailListsAGroupWithAnApostrophe();
     void rowMenuOnlyOverASelectedRow();
+    void smallestWindowKeepsItsControlsApart();
 
 private:
     void add(const QString &date, const QString &payer, const QString &item, double amount,
@@ -126,6 +127,33 @@ void StatisticsTest::opensOnTheCurrentMonthByItem()
     QCOMPARE(rows, (QList<QStringList>{{"1", "房租", "350.50", ""}, {"2", "水费", "35.00", ""}}));
     QCOMPARE(totals,
              QStringLiteral("%1年%2月金额总计：385.50").arg(Today.year()).arg(Today.month()));
+}
+
+void StatisticsTest::smallestWindowKeepsItsControlsApart()
+{
+    CStatDlg window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.resize(50, 50);
+    QTRY_COMPARE(window.size(), window.minimumSize());
+    QList<QWidget *> controls;
+    for (QWidget *control : window.findChildren<QWidget *>()) {
+        if (control->isVisible() && !control->objectName().isEmpty() &&
+            control->objectName().front().isDigit())
+            controls << control;
+    }
+    QVERIFY(controls.size() >= 7);
+    for (QWidget *control : controls) {
+        const QRect place(control->mapTo(&window, QPoint()), control->size());
+        QVERIFY2(window.rect().contains(place), qPrintable(control->objectName()));
+        for (QWidget *other : controls) {
+            if (other == control || other->isAncestorOf(control) || control->isAncestorOf(other))
+                continue;
+            const QRect otherPlace(other->mapTo(&window, QPoint()), other->size());
+            QVERIFY2(!place.intersects(otherPlace),
+                     qPrintable(control->objectName() + " " + other->objectName()));
+        }
+    }
 }
 
 void StatisticsTest::byCustomerSwitchesTheHeading()

@@ -27,6 +27,9 @@ using Grouping = MonthlyStatistics::Grouping;
 enum Column { RowNumber, GroupValue, Subtotal, Spare };
 
 constexpr int RowHeight = 17;
+constexpr int ListTop = 40;           // below the bar of controls
+constexpr int TotalsSpace = 30;       // the totals line under the list
+constexpr int MinimumListHeight = 60; // the headings and two rows
 const QColor Background(245, 245, 245);
 
 QPushButton *button(QWidget *parent, const char *id, const QString &text)
@@ -87,7 +90,9 @@ CStatDlg::CStatDlg(QWidget *parent)
     setColour(m_totals, QPalette::WindowText, QColor(255, 255, 0));
     fillBackground(m_totals, QColor(115, 151, 234));
 
-    resize(std::max(640, m_controls->sizeHint().width() + 12), 420);
+    // The smallest size at which the buttons, the list and the totals line keep apart.
+    setMinimumSize(m_controls->sizeHint().width() + 12, ListTop + MinimumListHeight + TotalsSpace);
+    resize(std::max(640, minimumWidth()), 420);
     runStatistic(Grouping::ByItem);
 }
 
@@ -153,7 +158,7 @@ void CStatDlg::resizeEvent(QResizeEvent *event)
     const int w = width();
     const int h = height();
     m_controls->setGeometry(6, 6, w - 12, 30);
-    m_list->setGeometry(6, 40, w - 12, h - 70);
+    m_list->setGeometry(6, ListTop, w - 12, h - ListTop - TotalsSpace);
     m_totals->setGeometry(6, h - 29, w - 12, 25);
 }
 

@@ -30,7 +30,11 @@ CSettingsDlg::CSettingsDlg(QWidget *parent)
     : QDialog(parent), m_tabs(numbered(new CPageTabCtrl(this), "1040"))
 {
     setWindowTitle(QStringLiteral("设置"));
-    setFont(QFont(QStringLiteral("宋体"), 9));
+    // The size of the program's dialog font, in the face every other window uses: the
+    // substitute of a Windows serif face would set these pages apart.
+    QFont dialogFont = font();
+    dialogFont.setPointSize(9);
+    setFont(dialogFont);
     shared().itemChanges.clearLists();
     m_tabs->AddPage(QStringLiteral("设置模板"), new CTemplatePage);
     m_tabs->AddPage(QStringLiteral("设置名目"), new CItemsPage);

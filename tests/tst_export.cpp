@@ -7,6 +7,7 @@
 #include "reports/CStatDlg.h"
 #include "reports/SheetExport.h"
 #include "reports/SheetFiles.h"
+#include "ui/DesktopFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -94,7 +95,7 @@ void ExportTest::init()
     m_boxes = std::make_unique<MessageBoxRecorder>();
     m_opened.clear();
     m_openerAnswer = true;
-    SheetFiles::setOpener([this](const QUrl &file) {
+    DesktopFiles::setOpener([this](const QUrl &file) {
         m_opened << file.toLocalFile();
         return m_openerAnswer;
     });
@@ -110,7 +111,7 @@ void ExportTest::init()
 
 void ExportTest::cleanup()
 {
-    SheetFiles::setOpener({});
+    DesktopFiles::setOpener({});
     m_main.reset();
     m_boxes.reset();
     m_folder.reset();

@@ -10,6 +10,7 @@
 #include "receipts/Ledger.h"
 #include "reports/CSortListCtrl.h"
 #include "ui/Choosers.h"
+#include "ui/DesktopFiles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -83,6 +84,7 @@ private slots:
     void previewExportsTheFormAtThePaperSize_data();
     void previewExportsTheFormAtThePaperSize();
     void unwritableTargetLeavesNothing();
+    void oneRowIsNamedAsItsReceiptAndOpened();
     void previewIsWorkedFromTheKeyboard_data();
     void previewIsWorkedFromTheKeyboard();
     void calibrationBoxesFollowTheSavedOffset();
@@ -98,6 +100,8 @@ private:
     std::unique_ptr<CReceiptBookDlg> m_main;
     QStringList m_suggested;
     QString m_answer;
+    QStringList m_opened;
+    bool m_viewer = true;
 };
 
 void PdfTest::initTestCase()
@@ -119,6 +123,12 @@ void PdfTest::init()
     m_folder->exec(insert, {"0000008", "Anna", 35, "0"});
     m_folder->exec(insert, {"0000009", "王五", 88, ""});
     m_suggested.clear();
+    m_opened.clear();
+    m_viewer = true;
+    DesktopFiles::setOpener([this](const QUrl &file) {
+        m_opened << file.toLocalFile();
+        return m_viewer;
+    });
     m_answer = file("out.pdf");
     Choosers::setSaveHook([this](const QString &title, const QString &suggested) {
         m_suggested << title + "|" + suggested;
@@ -129,6 +139,7 @@ void PdfTest::init()
 void PdfTest::cleanup()
 {
     Choosers::setSaveHook({});
+    DesktopFiles::setOpener({});
     m_main.reset();
     m_boxes.reset();
     m_folder.reset();
@@ -239,6 +250,24 @@ void PdfTest::previewExportsTheFormAtThePaperSize()
     QVERIFY(pages[0].contains("No：0000001"));
     QVERIFY(!pages[0].contains(ReceiptPdf::VoidStamp));
     QCOMPARE(pdfTitle(m_answer), "收款收据 0000001");
+}
+
+void PdfTest::oneRowIsNamedAsItsReceiptAndOpened()
+{
+    CReceiptBookDlg *main = openMainWindow();
+    main->findChild<CSortListCtrl *>("1000")->selectOnly(1);
+    exportRowsThroughTheRecordMenu(main);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QCOMPARE(m_suggested,
+             QStringList{"导出PDF文件|" + QDir(documents).filePath("收据0000008.pdf")});
+    QCOMPARE(pdfTitle(m_answer), "收款收据 0000008");
+    QCOMPARE(m_opened, QStringList{m_answer});
+    QVERIFY(m_boxes->requests().isEmpty());
+    // Without a viewer the clerk is told where the file is.
+    m_viewer = false;
+    exportRowsThroughTheRecordMenu(main);
+    QCOMPARE(m_boxes->texts(),
+             QStringList{"PDF文件已保存为：\n" + m_answer + "\n但没有可以打开它的程序。"});
 }
 
 void PdfTest::previewIsWorkedFromTheKeyboard_data()

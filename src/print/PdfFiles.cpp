@@ -1,6 +1,7 @@
 #include "PdfFiles.h"
 
 #include "ui/Choosers.h"
+#include "ui/DesktopFiles.h"
 #include "ui/MessageBoxes.h"
 
 #include <QDir>
@@ -15,9 +16,14 @@ void chooseAndWrite(QWidget *parent, const QString &suggestedName,
         Choosers::chooseSaveFile(parent, QStringLiteral("导出PDF文件"),
                                  QDir(Choosers::documentsFolder()).filePath(suggestedName),
                                  QStringLiteral("PDF文件 (*.pdf)"));
-    if (!path.isEmpty() && !write(path))
+    if (path.isEmpty())
+        return;
+    if (!write(path)) {
         MessageBoxes::warn(
             parent, QStringLiteral("无法写入PDF文件：\n%1").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    DesktopFiles::openOrTellWhere(parent, QStringLiteral("PDF文件已保存为："), path);
 }
 
 } // namespace PdfFiles

@@ -736,9 +736,11 @@ void CReceiptBookDlg::ExportSelectedToPdf()
     const SortableRows &list = *m_list->listModel();
     const QString first = list.text(rows.first(), Ledger::Number);
     const QString last = list.text(rows.last(), Ledger::Number);
-    writePdf(this, QStringLiteral("收据%1-%2.pdf").arg(first, last),
-             shared().settings.titleSet + QStringLiteral(" %1-%2").arg(first, last),
-             int(rows.size()), [this, &rows, &list](int index) {
+    // One receipt is named as the preview names it; several by their first and last numbers.
+    const QString numbers = rows.size() == 1 ? first : QStringLiteral("%1-%2").arg(first, last);
+    writePdf(this, QStringLiteral("收据%1.pdf").arg(numbers),
+             shared().settings.titleSet + QLatin1Char(' ') + numbers, int(rows.size()),
+             [this, &rows, &list](int index) {
                  const int row = rows[index];
                  return ReceiptPdf::Page{FillPrintTextsFromRow(row),
                                          list.text(row, Ledger::Status) ==

@@ -1,34 +1,14 @@
 #include "SheetFiles.h"
 
-#include "data/Replaceable.h"
 #include "ui/Choosers.h"
+#include "ui/DesktopFiles.h"
 #include "ui/MessageBoxes.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 
-namespace
-{
-
-using SheetOpener = Replaceable<struct SheetOpenerTag, bool(const QUrl &)>;
-
-bool openFile(const QUrl &file)
-{
-    if (SheetOpener::current())
-        return SheetOpener::current()(file);
-    return QDesktopServices::openUrl(file);
-}
-
-} // namespace
-
 namespace SheetFiles
 {
-
-Opener setOpener(Opener replacement)
-{
-    return SheetOpener::replace(std::move(replacement));
-}
 
 QString newPath(const QString &folder, const QString &name, const QDateTime &when)
 {
@@ -50,10 +30,7 @@ void saveAndOpen(QWidget *parent, const QString &name,
         MessageBoxes::warn(parent, QStringLiteral("无法写入表格文件：\n%1").arg(path));
         return;
     }
-    if (!openFile(QUrl::fromLocalFile(path)))
-        MessageBoxes::ask(parent,
-                          {QStringLiteral("表格已保存为：\n%1\n但没有可以打开它的程序。").arg(path),
-                           QStringLiteral("提示"), QMessageBox::Information});
+    DesktopFiles::openOrTellWhere(parent, QStringLiteral("表格已保存为："), path);
 }
 
 } // namespace SheetFiles

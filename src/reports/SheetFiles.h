@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QString>
-#include <QUrl>
 
 #include <functional>
 
@@ -12,11 +11,6 @@ class QWidget;
 // documents folder, opened with the desktop's application for it.
 namespace SheetFiles
 {
-
-using Opener = std::function<bool(const QUrl &file)>;
-// Replaces how a written file is opened (none: the desktop's default application) and returns
-// the previous way.
-Opener setOpener(Opener opener);
 
 // A file name that no file in the folder has yet: the name, the time and ".xlsx".
 QString newPath(const QString &folder, const QString &name, const QDateTime &when);

@@ -5,6 +5,7 @@
 #include "data/StoreSchema.h"
 #include "print/CMainFrame.h"
 #include "reports/SortableRows.h"
+#include "ui/ProgressWindow.h"
 #include "users/Passwords.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -220,6 +222,27 @@ CMainFrame *shownPreview()
             return frame;
     }
     return nullptr;
+}
+
+ProgressCanceller::ProgressCanceller() : m_timer(new QTimer)
+{
+    ProgressWindow::setDelay([] { return 0; });
+    QObject::connect(m_timer, &QTimer::timeout, [this] {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QProgressDialog *>(window);
+            if (dialog && dialog->isVisible() && !dialog->wasCanceled()) {
+                QTest::mouseClick(dialog->findChild<QPushButton *>(), Qt::LeftButton);
+                ++m_cancelled;
+            }
+        }
+    });
+    m_timer->start(0);
+}
+
+ProgressCanceller::~ProgressCanceller()
+{
+    delete m_timer;
+    ProgressWindow::setDelay({});
 }
 
 QByteArray fileBytes(const QString &path)

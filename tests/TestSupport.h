@@ -80,6 +80,21 @@ private:
     QTimer *m_timer;
 };
 
+// Shows every progress dialog at once and presses its cancel button as soon as it shows, as a
+// clerk who changed their mind would. Stops when it goes out of scope.
+class ProgressCanceller
+{
+public:
+    ProgressCanceller();
+    ~ProgressCanceller();
+    // How many progress dialogs were cancelled.
+    int cancelled() const { return m_cancelled; }
+
+private:
+    QTimer *m_timer;
+    int m_cancelled = 0;
+};
+
 // The whole content of a file, or nothing when it cannot be read.
 QByteArray fileBytes(const QString &path);
 

@@ -71,6 +71,7 @@ private slots:
     void unwritableFolderIsReportedAndTheProgramGoesOn();
     void workbookNobodyOpensIsReportedWithItsPath();
     void widthsCountCjkCharactersTwice();
+    void cancelledExportLeavesNoFile();
 
 private:
     CReceiptBookDlg *openMainWindow();
@@ -132,6 +133,21 @@ QString ExportTest::exported(QWidget *window)
 {
     QTest::mouseClick(window->findChild<QPushButton *>("1050"), Qt::LeftButton);
     return m_opened.value(0);
+}
+
+void ExportTest::cancelledExportLeavesNoFile()
+{
+    m_folder->exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 20000)"
+                   " insert into NewReceipt (NO, Ndate, name, money, standby1)"
+                   " select printf('%07d', 100 + i), '2016-05-20 08:00:00', '张三', i, '' from n");
+    CReceiptBookDlg *main = openMainWindow();
+    ProgressCanceller canceller;
+    QTest::mouseClick(main->findChild<QPushButton *>("1050"), Qt::LeftButton);
+    QCOMPARE(canceller.cancelled(), 1);
+    QVERIFY(m_opened.isEmpty());
+    QVERIFY(m_boxes->requests().isEmpty());
+    QCOMPARE(QDir(QDir(m_home->path()).filePath("Documents")).entryList(QDir::Files),
+             QStringList());
 }
 
 void ExportTest::ledgerSheetHoldsTheListAsShown()

@@ -85,6 +85,7 @@ private slots:
     void restoreRefusesLedgersTheProgramCannotUse_data();
     void restoreRefusesLedgersTheProgramCannotUse();
     void withoutATrashTheReplacedLedgerStaysBesideIt();
+    void cancelledRestoreChangesNothing();
 
 private:
     CReceiptBookDlg *openMainWindow();
@@ -497,6 +498,27 @@ void MaintenanceTest::withoutATrashTheReplacedLedgerStaysBesideIt()
     QCOMPARE(QDir(m_folder->path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
     QCOMPARE(m_boxes->texts().last(), "数据库恢复成功!\n请重新运行程序!\n原数据库保存在:\n" +
                                           QDir(m_folder->path()).filePath(kept[0]));
+}
+
+void MaintenanceTest::cancelledRestoreChangesNothing()
+{
+    m_folder->exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 50000)"
+                   " insert into NewReceipt (NO, Ndate, name, money, standby1)"
+                   " select printf('%07d', i), '2016-05-20 08:00:00', '张三', i, '' from n");
+    QVERIFY(StoreMaintenance::backup(live(), file("backup.zvd")));
+    m_folder->exec("delete from NewReceipt");
+    CReceiptBookDlg *main = openMainWindow();
+    m_openAnswer = file("backup.zvd");
+    m_boxes->answerNext(QMessageBox::Yes);
+    ProgressCanceller canceller;
+    chooseFromDataMenu(main, 'i');
+    QCOMPARE(canceller.cancelled(), 1);
+    QCOMPARE(m_boxes->texts(),
+             QStringList{"进行数据恢复操作后，现有数据将会被全部覆盖，是否继续数据恢复操作？"});
+    QVERIFY(m_exits.isEmpty());
+    QCOMPARE(receiptsIn(live()), 0);
+    QVERIFY(keptLedgers().isEmpty());
+    QCOMPARE(QDir(m_folder->path()).entryList({"*.restoring"}, QDir::Files), QStringList());
 }
 
 QTEST_MAIN(MaintenanceTest)

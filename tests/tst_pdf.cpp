@@ -85,6 +85,7 @@ private slots:
     void previewExportsTheFormAtThePaperSize();
     void unwritableTargetLeavesNothing();
     void oneRowIsNamedAsItsReceiptAndOpened();
+    void cancelledPdfLeavesNoFile();
     void previewIsWorkedFromTheKeyboard_data();
     void previewIsWorkedFromTheKeyboard();
     void calibrationBoxesFollowTheSavedOffset();
@@ -268,6 +269,21 @@ void PdfTest::oneRowIsNamedAsItsReceiptAndOpened()
     exportRowsThroughTheRecordMenu(main);
     QCOMPARE(m_boxes->texts(),
              QStringList{"PDF文件已保存为：\n" + m_answer + "\n但没有可以打开它的程序。"});
+}
+
+void PdfTest::cancelledPdfLeavesNoFile()
+{
+    m_folder->exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 300)"
+                   " insert into NewReceipt (NO, Ndate, name, money, standby1)"
+                   " select printf('%07d', 100 + i), '2016-05-20 08:00:00', '张三', i, '' from n");
+    CReceiptBookDlg *main = openMainWindow();
+    main->findChild<CSortListCtrl *>("1000")->selectAll();
+    ProgressCanceller canceller;
+    exportRowsThroughTheRecordMenu(main);
+    QCOMPARE(canceller.cancelled(), 1);
+    QVERIFY(m_opened.isEmpty());
+    QVERIFY(m_boxes->requests().isEmpty());
+    QCOMPARE(QDir(m_out->path()).entryList(QDir::Files), QStringList());
 }
 
 void PdfTest::previewIsWorkedFromTheKeyboard_data()

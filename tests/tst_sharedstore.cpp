@@ -110,6 +110,7 @@ private slots:
     void backupWhileClerksSaveIsOneSnapshot();
     void restoreAndFreshLedgerAreRefusedOnAServer();
     void commandLineNamesTheServerOnlyWhenItAnswers();
+    void copyToServerShowsItsProgressOnTheTerminal();
     void machinesStartingAtOnceMakeOneSchema();
 };
 
@@ -404,6 +405,37 @@ void SharedStoreTest::commandLineNamesTheServerOnlyWhenItAnswers()
     QCOMPARE(entry("Driver"), "QSQLITE");
     QCOMPARE(QDir::fromNativeSeparators(entry("Database")),
              QDir(folder.path()).filePath("ZVPrintData.zvd"));
+}
+
+void SharedStoreTest::copyToServerShowsItsProgressOnTheTerminal()
+{
+    if (!onServerEngine())
+        QSKIP("copies to the server engine");
+    qputenv("ZHELVO_TEST_ENGINE", "file");
+    const ProgramFolderFixture local;
+    qputenv("ZHELVO_TEST_ENGINE", "server");
+    fillEveryKind(local);
+    local.exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000)"
+               " insert into NewReceipt (NO, Ndate, money, standby1)"
+               " select printf('%07d', 100 + i), '2016-05-20 08:00:00', i, '' from n");
+    const ProgramFolderFixture server;
+    const DataSource::Entry target = server.storeEntry();
+    QTemporaryDir config;
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CONFIG_HOME", config.path());
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(local.path());
+    program.start(QStringLiteral(ZHELVO_PROGRAM),
+                  {"--copy-to-server", QStringLiteral("host=%1 port=%2 user=%3 dbname=%4")
+                                           .arg(target.host)
+                                           .arg(target.port)
+                                           .arg(target.user, target.database)});
+    QVERIFY(program.waitForFinished(60000));
+    const QString errors = QString::fromUtf8(program.readAllStandardError());
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY2(errors.contains("\r已复制的行:") && errors.endsWith("(100%)\n"), qPrintable(errors));
+    QCOMPARE(storedCount(server), 1002);
 }
 
 void SharedStoreTest::machinesStartingAtOnceMakeOneSchema()

@@ -26,6 +26,34 @@ void printNotices()
     Notices::setHandler([](const Notice &notice) { print(stderr, notice.text); });
 }
 
+// A line on standard error that counts the rows copied, written anew as the count grows.
+class TerminalProgress : public WorkProgress
+{
+public:
+    explicit TerminalProgress(const QString &what) : m_what(what) {}
+    ~TerminalProgress() override
+    {
+        if (m_shownPercent >= 0)
+            std::fputs("\n", stderr);
+    }
+
+    bool advance(qint64 done, qint64 total) override
+    {
+        const int percent = total > 0 ? int(done * 100 / total) : 0;
+        if (percent != m_shownPercent) {
+            m_shownPercent = percent;
+            std::fprintf(stderr, "\r%s %lld / %lld (%d%%)", qPrintable(m_what),
+                         static_cast<long long>(done), static_cast<long long>(total), percent);
+            std::fflush(stderr);
+        }
+        return true;
+    }
+
+private:
+    QString m_what;
+    int m_shownPercent = -1;
+};
+
 std::optional<DataSource::Entry> answeringServer(const QString &connection)
 {
     QString error;
@@ -68,7 +96,11 @@ int copyToServer(const QString &connection, const QString &programFolder)
     QElapsedTimer timer;
     timer.start();
     QString error;
-    const auto counts = StoreCopy::copy(local, *server, &error);
+    std::optional<QList<StoreCopy::TableCount>> counts;
+    {
+        TerminalProgress progress(QStringLiteral("已复制的行:"));
+        counts = StoreCopy::copy(local, *server, &error, progress);
+    }
     if (!counts) {
         if (!error.isEmpty())
             print(stderr, error);

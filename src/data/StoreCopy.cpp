@@ -43,8 +43,35 @@ bool insertRows(StoreConnection &target, const QString &table, const QStringList
                           values);
 }
 
+// Rows copied so far of how many, told to the progress after every statement.
+struct CopiedRows {
+    WorkProgress &progress;
+    qint64 total = 0;
+    qint64 done = 0;
+
+    bool add(int rows)
+    {
+        done += rows;
+        return progress.advance(done, total);
+    }
+};
+
+std::optional<qint64> rowsToCopy(StoreConnection &source)
+{
+    qint64 rows = 0;
+    for (const StoreSchema::Table &table : StoreSchema::tables()) {
+        StoreCursor count = source.query(QStringLiteral("select count(*) from ") +
+                                         StoreSchema::identifier(table.name));
+        if (!count.next())
+            return std::nullopt;
+        rows += count.integer(0);
+    }
+    return rows;
+}
+
 std::optional<int> copyTable(const StoreSchema::Table &table, StoreConnection &source,
-                             const DataSource::Entry &from, StoreConnection &target)
+                             const DataSource::Entry &from, StoreConnection &target,
+                             CopiedRows &copiedRows)
 {
     const QStringList columns = copiedColumns(table);
     const QString name = StoreSchema::identifier(table.name);
@@ -65,13 +92,13 @@ std::optional<int> copyTable(const StoreSchema::Table &table, StoreConnection &s
         }
         ++copied;
         if (++pending == RowsPerStatement) {
-            if (!insertRows(target, name, columns, values, pending))
+            if (!insertRows(target, name, columns, values, pending) || !copiedRows.add(pending))
                 return std::nullopt;
             values.clear();
             pending = 0;
         }
     }
-    if (!insertRows(target, name, columns, values, pending))
+    if (!insertRows(target, name, columns, values, pending) || !copiedRows.add(pending))
         return std::nullopt;
     return copied;
 }
@@ -82,7 +109,7 @@ namespace StoreCopy
 {
 
 std::optional<QList<TableCount>> copy(const DataSource::Entry &from, const DataSource::Entry &to,
-                                      QString *error)
+                                      QString *error, WorkProgress &progress)
 {
     StoreConnection source(from);
     StoreConnection target(to);
@@ -96,11 +123,15 @@ std::optional<QList<TableCount>> copy(const DataSource::Entry &from, const DataS
         *error = QStringLiteral("目标数据库已有收据记录，不能复制。");
         return std::nullopt;
     }
+    const std::optional<qint64> total = rowsToCopy(source);
+    if (!total)
+        return std::nullopt;
+    CopiedRows copiedRows{progress, *total};
     QList<TableCount> counts;
     for (const StoreSchema::Table &table : StoreSchema::tables()) {
         if (!target.execute(QStringLiteral("delete from ") + StoreSchema::identifier(table.name)))
             return std::nullopt;
-        const std::optional<int> copied = copyTable(table, source, from, target);
+        const std::optional<int> copied = copyTable(table, source, from, target, copiedRows);
         if (!copied)
             return std::nullopt;
         counts << TableCount{QLatin1String(table.name), *copied};

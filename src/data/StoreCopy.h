@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataSource.h"
+#include "WorkProgress.h"
 
 #include <QList>
 #include <QString>
@@ -21,7 +22,9 @@ struct TableCount {
 
 // The rows copied, table by table; nothing when a store could not be read or written, or the
 // target holds receipts (then `error` says so).
+// The progress counts rows of every table; a cancelled copy writes nothing.
 std::optional<QList<TableCount>> copy(const DataSource::Entry &from, const DataSource::Entry &to,
-                                      QString *error);
+                                      QString *error,
+                                      WorkProgress &progress = WorkProgress::unwatched());
 
 } // namespace StoreCopy

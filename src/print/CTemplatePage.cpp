@@ -109,8 +109,9 @@ CTemplatePage::CTemplatePage(QWidget *parent)
 
 void CTemplatePage::exportCalibrationPage()
 {
-    PdfFiles::chooseAndWrite(this, CalibrationPage::Title + QStringLiteral(".pdf"),
-                             ReceiptPdf::writeCalibrationPage);
+    PdfFiles::chooseAndWrite(
+        this, CalibrationPage::Title + QStringLiteral(".pdf"),
+        [](const QString &path, WorkProgress &) { return ReceiptPdf::writeCalibrationPage(path); });
 }
 
 template <typename Dialog> void CTemplatePage::openDialog()

@@ -3,6 +3,7 @@
 #include "ui/Choosers.h"
 #include "ui/DesktopFiles.h"
 #include "ui/MessageBoxes.h"
+#include "ui/ProgressWindow.h"
 
 #include <QDir>
 
@@ -10,7 +11,7 @@ namespace PdfFiles
 {
 
 void chooseAndWrite(QWidget *parent, const QString &suggestedName,
-                    const std::function<bool(const QString &path)> &write)
+                    const std::function<bool(const QString &path, WorkProgress &progress)> &write)
 {
     const QString path =
         Choosers::chooseSaveFile(parent, QStringLiteral("导出PDF文件"),
@@ -18,7 +19,10 @@ void chooseAndWrite(QWidget *parent, const QString &suggestedName,
                                  QStringLiteral("PDF文件 (*.pdf)"));
     if (path.isEmpty())
         return;
-    if (!write(path)) {
+    ProgressWindow progress(parent, QStringLiteral("正在写入PDF文件..."));
+    if (!write(path, progress)) {
+        if (progress.wasCancelled())
+            return;
         MessageBoxes::warn(
             parent, QStringLiteral("无法写入PDF文件：\n%1").arg(QDir::toNativeSeparators(path)));
         return;

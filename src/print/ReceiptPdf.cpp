@@ -76,15 +76,15 @@ namespace ReceiptPdf
 {
 
 bool writeReceipts(const QString &path, const QString &title, int count, const PageSource &pageAt,
-                   bool printDate)
+                   bool printDate, WorkProgress &progress)
 {
     PdfDocument document;
     if (!document.open(path, title))
         return false;
     ReceiptDrawing drawing = ReceiptPrinter::drawingFor(PrintTexts(), printDate, Resolution);
     for (int index = 0; index < count; ++index) {
-        if (index > 0 && !document.newPage())
-            return false;
+        if (!progress.advance(index, count) || (index > 0 && !document.newPage()))
+            return false; // the unfinished file is dropped
         const Page page = pageAt(index);
         drawing.setTexts(page.texts);
         drawing.DrawReceipt(document.painter(), document.page());

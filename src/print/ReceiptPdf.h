@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PrintTexts.h"
+#include "data/WorkProgress.h"
 
 #include <QString>
 
@@ -20,9 +21,10 @@ using PageSource = std::function<Page(int index)>;
 
 inline const QString VoidStamp = QStringLiteral("作废");
 
-// One page per receipt, pages 0 to count - 1 in order; each is drawn when it is written.
+// One page per receipt, pages 0 to count - 1 in order; each is drawn when it is written. A
+// cancelled write leaves no file.
 bool writeReceipts(const QString &path, const QString &title, int count, const PageSource &pageAt,
-                   bool printDate);
+                   bool printDate, WorkProgress &progress = WorkProgress::unwatched());
 bool writeCalibrationPage(const QString &path);
 
 } // namespace ReceiptPdf

@@ -26,6 +26,7 @@
 #include "ui/Controls.h"
 #include "ui/DialogUnits.h"
 #include "ui/MessageBoxes.h"
+#include "ui/ProgressWindow.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -277,9 +278,10 @@ void CReceiptBookDlg::OpenStatistics()
 
 void CReceiptBookDlg::ExportLedgerToSheet()
 {
-    SheetFiles::saveAndOpen(this, QStringLiteral("收款记录"), [this](const QString &path) {
-        return SheetExport::writeLedger(path, *m_list->listModel(), Ledger::Amount);
-    });
+    SheetFiles::saveAndOpen(
+        this, QStringLiteral("收款记录"), [this](const QString &path, WorkProgress &progress) {
+            return SheetExport::writeLedger(path, *m_list->listModel(), Ledger::Amount, progress);
+        });
 }
 
 void CReceiptBookDlg::createLedger(const DialogUnits &u)
@@ -691,8 +693,14 @@ void CReceiptBookDlg::PrintSelectedRecords()
     if (shared().isOrdinaryUser())
         return;
     const QList<int> selected = m_list->selectedRowIndexes();
-    for (auto row = selected.crbegin(); row != selected.crend(); ++row)
-        ReceiptPrinter::PrintReceipt(FillPrintTextsFromRow(*row), m_values.dateSwitch);
+    ProgressWindow progress(this, QStringLiteral("正在打印选中的收据..."));
+    for (int printed = 0; printed < selected.size(); ++printed) {
+        if (!progress.advance(printed, selected.size()))
+            return; // each receipt is a job of its own: those sent are printed
+        ReceiptPrinter::PrintReceipt(FillPrintTextsFromRow(selected[selected.size() - 1 - printed]),
+                                     m_values.dateSwitch);
+    }
+    progress.advance(selected.size(), selected.size());
 }
 
 void CReceiptBookDlg::DrawPreviewPage(QPrinter &printer)
@@ -751,9 +759,11 @@ void CReceiptBookDlg::ExportSelectedToPdf()
 void CReceiptBookDlg::writePdf(QWidget *parent, const QString &suggestedName, const QString &title,
                                int pages, const ReceiptPdf::PageSource &pageAt)
 {
-    PdfFiles::chooseAndWrite(parent, suggestedName, [&](const QString &path) {
-        return ReceiptPdf::writeReceipts(path, title, pages, pageAt, m_values.dateSwitch);
-    });
+    PdfFiles::chooseAndWrite(parent, suggestedName,
+                             [&](const QString &path, WorkProgress &progress) {
+                                 return ReceiptPdf::writeReceipts(path, title, pages, pageAt,
+                                                                  m_values.dateSwitch, progress);
+                             });
 }
 
 void CReceiptBookDlg::LockReceiptForm()

@@ -146,10 +146,11 @@ void CStatDlg::openRowMenu(const QPoint &globalPosition)
 
 void CStatDlg::ExportStatisticsToSheet()
 {
-    SheetFiles::saveAndOpen(
-        this, m_periodLabel + QStringLiteral("分类统计"), [this](const QString &path) {
-            return SheetExport::writeStatistics(path, *m_rows, Subtotal, m_periodLabel, m_total);
-        });
+    SheetFiles::saveAndOpen(this, m_periodLabel + QStringLiteral("分类统计"),
+                            [this](const QString &path, WorkProgress &) {
+                                return SheetExport::writeStatistics(path, *m_rows, Subtotal,
+                                                                    m_periodLabel, m_total);
+                            });
 }
 
 void CStatDlg::resizeEvent(QResizeEvent *event)

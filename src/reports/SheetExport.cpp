@@ -89,13 +89,17 @@ private:
     bool m_closed = false;
 };
 
-void writeList(SheetWriter &sheet, const SortableRows &list, int amountColumn, int headingRow)
+bool writeList(SheetWriter &sheet, const SortableRows &list, int amountColumn, int headingRow,
+               WorkProgress &progress)
 {
     const int columns = list.columnCount();
     for (int column = 0; column < columns; ++column)
         sheet.text(headingRow, column,
                    list.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(), true);
-    for (int row = 0; row < list.rowCount(); ++row) {
+    const int rows = list.rowCount();
+    for (int row = 0; row < rows; ++row) {
+        if (!progress.advance(row, rows))
+            return false;
         for (int column = 0; column < columns; ++column) {
             if (column == amountColumn)
                 sheet.amount(headingRow + 1 + row, column, list.text(row, column));
@@ -103,6 +107,7 @@ void writeList(SheetWriter &sheet, const SortableRows &list, int amountColumn, i
                 sheet.text(headingRow + 1 + row, column, list.text(row, column));
         }
     }
+    return progress.advance(rows, rows);
 }
 
 } // namespace
@@ -118,14 +123,14 @@ int textUnits(const QString &text)
     return units;
 }
 
-bool writeLedger(const QString &path, const SortableRows &list, int amountColumn)
+bool writeLedger(const QString &path, const SortableRows &list, int amountColumn,
+                 WorkProgress &progress)
 {
     SheetWriter sheet(path);
     if (!sheet.isOpen())
         return false;
     sheet.rowHeight(0, 22);
-    writeList(sheet, list, amountColumn, 0);
-    return sheet.close();
+    return writeList(sheet, list, amountColumn, 0, progress) && sheet.close();
 }
 
 bool writeStatistics(const QString &path, const SortableRows &list, int amountColumn,
@@ -140,8 +145,8 @@ bool writeStatistics(const QString &path, const SortableRows &list, int amountCo
     sheet.text(0, 2, QStringLiteral("金额总计"));
     sheet.text(0, 3, QString::asprintf("%.2f", total));
     sheet.rowHeight(1, 22);
-    writeList(sheet, list, amountColumn, 1);
-    return sheet.close();
+    // The statistics are a few dozen rows: quick enough to need no progress.
+    return writeList(sheet, list, amountColumn, 1, WorkProgress::unwatched()) && sheet.close();
 }
 
 } // namespace SheetExport

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/WorkProgress.h"
+
 #include <QString>
 
 class SortableRows;
@@ -9,8 +11,10 @@ class SortableRows;
 namespace SheetExport
 {
 
-// The ledger: headings in row 1 (22 points high), the rows from row 2.
-bool writeLedger(const QString &path, const SortableRows &list, int amountColumn);
+// The ledger: headings in row 1 (22 points high), the rows from row 2. False also when the work
+// was cancelled; the file is then incomplete.
+bool writeLedger(const QString &path, const SortableRows &list, int amountColumn,
+                 WorkProgress &progress = WorkProgress::unwatched());
 
 // The statistics: the title "<period>分类统计 " in B1, "金额总计" in C1 and the total as text in
 // D1 (row 1 is 36 points high); headings in row 2 (22 points high), the rows from row 3.

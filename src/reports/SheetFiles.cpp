@@ -3,6 +3,7 @@
 #include "ui/Choosers.h"
 #include "ui/DesktopFiles.h"
 #include "ui/MessageBoxes.h"
+#include "ui/ProgressWindow.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,13 +22,15 @@ QString newPath(const QString &folder, const QString &name, const QDateTime &whe
 }
 
 void saveAndOpen(QWidget *parent, const QString &name,
-                 const std::function<bool(const QString &path)> &write)
+                 const std::function<bool(const QString &path, WorkProgress &progress)> &write)
 {
     const QString path = QDir::toNativeSeparators(
         newPath(Choosers::documentsFolder(), name, QDateTime::currentDateTime()));
-    if (!write(path)) {
+    ProgressWindow progress(parent, QStringLiteral("正在导出表格..."));
+    if (!write(path, progress)) {
         QFile::remove(path);
-        MessageBoxes::warn(parent, QStringLiteral("无法写入表格文件：\n%1").arg(path));
+        if (!progress.wasCancelled())
+            MessageBoxes::warn(parent, QStringLiteral("无法写入表格文件：\n%1").arg(path));
         return;
     }
     DesktopFiles::openOrTellWhere(parent, QStringLiteral("表格已保存为："), path);

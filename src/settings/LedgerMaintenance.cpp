@@ -7,6 +7,7 @@
 #include "data/DataSource.h"
 #include "ui/Choosers.h"
 #include "ui/MessageBoxes.h"
+#include "ui/ProgressWindow.h"
 
 #include <QDir>
 #include <QThread>
@@ -110,7 +111,11 @@ void Restore(QWidget *parent)
             QStringLiteral("进行数据恢复操作后，现有数据将会被全部覆盖，是否继续数据恢复操作？"),
             Caution))
         return;
-    const StoreMaintenance::Outcome outcome = StoreMaintenance::restore(livePath(), chosen);
+    ProgressWindow progress(parent, QStringLiteral("正在恢复数据库..."));
+    const StoreMaintenance::Outcome outcome =
+        StoreMaintenance::restore(livePath(), chosen, progress);
+    if (progress.wasCancelled())
+        return;
     if (!outcome.done) {
         MessageBoxes::warn(parent, QStringLiteral("数据库恢复不成功，原有数据没有改变!"));
         return;

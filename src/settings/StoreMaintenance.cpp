@@ -9,8 +9,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QStandardPaths>
+
+#include <sqlite3.h>
 
 #include <filesystem>
 
@@ -59,17 +62,33 @@ bool isLedger(const QString &path)
     });
 }
 
+// Tells the progress every so many steps of SQLite's machine; a cancel interrupts the statement.
+int reportProgress(void *progress)
+{
+    return static_cast<WorkProgress *>(progress)->advance(0, 0) ? 0 : 1;
+}
+
+constexpr int StepsBetweenReports = 100000;
+
 // A consistent copy of a ledger into a file that does not exist yet.
-bool copyLedger(const QString &source, const QString &target)
+bool copyLedger(const QString &source, const QString &target,
+                WorkProgress &progress = WorkProgress::unwatched())
 {
     QFile::remove(target);
     const bool copied =
         isLedger(source) &&
-        withFile(source, QStringLiteral("QSQLITE_OPEN_READONLY"), [&target](QSqlQuery &query) {
-            query.prepare(QStringLiteral("vacuum into ?"));
-            query.addBindValue(target);
-            return query.exec();
-        });
+        StoreFile::withConnection(
+            source, QStringLiteral("QSQLITE_OPEN_READONLY"), [&](QSqlDatabase &db) {
+                const QVariant native = db.driver()->handle();
+                sqlite3 *handle = *static_cast<sqlite3 *const *>(native.constData());
+                sqlite3_progress_handler(handle, StepsBetweenReports, reportProgress, &progress);
+                QSqlQuery query(db);
+                query.prepare(QStringLiteral("vacuum into ?"));
+                query.addBindValue(target);
+                const bool done = query.exec();
+                sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+                return done;
+            });
     if (!copied)
         QFile::remove(target);
     return copied;
@@ -196,10 +215,10 @@ RestoreSource checkRestoreSource(const QString &livePath, const QString &chosen)
     return isLedger(chosen) ? RestoreSource::Usable : RestoreSource::NotALedger;
 }
 
-Outcome restore(const QString &livePath, const QString &chosen)
+Outcome restore(const QString &livePath, const QString &chosen, WorkProgress &progress)
 {
     const QString prepared = livePath + QStringLiteral(".restoring");
-    if (!copyLedger(chosen, prepared))
+    if (!copyLedger(chosen, prepared, progress))
         return {};
     return putInPlace(prepared, livePath);
 }

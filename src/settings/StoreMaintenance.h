@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/DataSource.h"
+#include "data/WorkProgress.h"
 
 #include <QDate>
 #include <QString>
@@ -38,7 +39,9 @@ struct Outcome {
     Kept kept;
 };
 
-Outcome restore(const QString &livePath, const QString &chosen);
+// A cancelled restore changes nothing.
+Outcome restore(const QString &livePath, const QString &chosen,
+                WorkProgress &progress = WorkProgress::unwatched());
 // The new ledger is a copy of the template when it is a ledger; otherwise a new store, which
 // then also becomes the template. Either way it holds the users of the ledger it replaces.
 Outcome startFresh(const QString &livePath, const QString &templatePath);

@@ -98,8 +98,7 @@ bool CTipComboBox::eventFilter(QObject *watched, QEvent *event)
     if (watched == view()->viewport() && event->type() == QEvent::MouseMove)
         showListTip(static_cast<QMouseEvent *>(event)->position().toPoint());
     if (watched == lineEdit() && event->type() == QEvent::MouseMove)
-        updateTip(lineEdit()->mapTo(
-            this, static_cast<QMouseEvent *>(event)->position().toPoint()));
+        updateTip(lineEdit()->mapTo(this, static_cast<QMouseEvent *>(event)->position().toPoint()));
     return QComboBox::eventFilter(watched, event);
 }
 

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
 #include <memory>
@@ -245,6 +246,18 @@ void StatisticsTest::detailListsAGroupWithAnApostrophe()
     QCOMPARE(rowsOf(*detail.list()->listModel()),
              (QList<QStringList>{{"1", "0005", LastMonth.addDays(3).toString("yyyy-MM-dd"),
                                   "O'Brien", "O'Neil 押金", "7.00", "转账"}}));
+    // The day is shown whole, in a screen's larger font too.
+    const QFont usual = QApplication::font();
+    QFont larger = usual;
+    larger.setPixelSize(16);
+    QApplication::setFont(larger);
+    CStatDetailDlg large(byCustomer.detailStatement("O'Brien"));
+    QApplication::setFont(usual);
+    const CSortListCtrl *list = large.list();
+    const int margins =
+        2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    QVERIFY(list->fontMetrics().horizontalAdvance(list->listModel()->text(0, 2)) + margins <=
+            list->columnWidth(2));
     const MonthlyStatistics everything(MonthlyStatistics::Grouping::ByItem, std::nullopt);
     CStatDetailDlg voided(everything.detailStatement("水费"));
     QCOMPARE(voided.list()->listModel()->rowCount(), 1);

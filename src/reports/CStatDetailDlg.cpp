@@ -5,6 +5,8 @@
 
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -12,6 +14,7 @@ namespace
 enum StoredColumn { Id, Number, Date, Payer, Items, PayModule, Amount };
 
 constexpr int RowHeight = 15;
+constexpr int CellPadding = 12;
 
 } // namespace
 
@@ -20,9 +23,12 @@ CStatDetailDlg::CStatDetailDlg(const BoundStatement &statement, QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Dialog"));
     m_list->setRowHeight(RowHeight);
+    // The day is read whole whatever the screen's font.
+    const int dateWidth = std::max(
+        76, m_list->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + CellPadding);
     m_list->setColumns({{QStringLiteral("序号"), 40},
                         {QStringLiteral("收据编号"), 66},
-                        {QStringLiteral("日期"), 76},
+                        {QStringLiteral("日期"), dateWidth},
                         {QStringLiteral("交款单位"), 76},
                         {QStringLiteral("收款事由"), 106},
                         {QStringLiteral("总金额"), 60, Qt::AlignRight},

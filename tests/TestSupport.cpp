@@ -8,10 +8,12 @@
 #include "ui/ProgressWindow.h"
 #include "users/Passwords.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProgressDialog>
@@ -268,6 +270,27 @@ void doubleClick(QWidget *target, const QPoint &position)
         QMouseEvent event(type, local, global, Qt::LeftButton, held, Qt::NoModifier);
         QApplication::sendEvent(target, &event);
     }
+}
+
+bool chooseFromRecordMenu(QAbstractItemView *list, int row, char letter)
+{
+    bool opened = false;
+    QTimer::singleShot(0, [letter, &opened] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            opened = true;
+            QTest::keyClick(menu, letter);
+            if (menu->isVisible())
+                menu->close();
+        }
+    });
+    // The press selects the row; the window system then asks for the context menu.
+    QWidget *viewport = list->viewport();
+    const QPoint place = list->visualRect(list->model()->index(row, 1)).center();
+    QTest::mousePress(viewport, Qt::RightButton, {}, place);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, place, viewport->mapToGlobal(place));
+    QApplication::sendEvent(viewport, &request);
+    QTest::mouseRelease(viewport, Qt::RightButton, {}, place);
+    return opened;
 }
 
 void chooseFromSaveMenu(QWidget *mainWindow, char letter)

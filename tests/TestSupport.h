@@ -112,6 +112,11 @@ void typeInto(QWidget *target, const QString &text);
 // The events a double-click delivers: press, release, double-click, release.
 void doubleClick(QWidget *target, const QPoint &position);
 
+class QAbstractItemView;
+// Right-clicks a row of the ledger as a clerk does and picks an entry of the menu that opens by
+// its underlined letter; false when no menu opened.
+bool chooseFromRecordMenu(QAbstractItemView *list, int row, char letter);
+
 // Clicks button 6 of the main window and picks an entry of its menu by its underlined letter.
 void chooseFromSaveMenu(QWidget *mainWindow, char letter);
 

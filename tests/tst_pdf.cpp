@@ -60,14 +60,13 @@ QString pdfTitle(const QString &pdfPath)
     return QString();
 }
 
-// Right-click on the ledger and "导出PDF文件(&F)...", the record menu's last entry.
+// Right-click on the first selected row of the ledger and "导出PDF文件(&F)...", the record
+// menu's last entry.
 void exportRowsThroughTheRecordMenu(CReceiptBookDlg *main)
 {
-    QTimer::singleShot(0, [] {
-        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
-            QTest::keyClick(menu, 'f');
-    });
-    main->OnLedgerRightClick(main->findChild<CSortListCtrl *>("1000")->mapToGlobal(QPoint(10, 10)));
+    auto *list = main->findChild<CSortListCtrl *>("1000");
+    const QList<int> selected = list->selectedRowIndexes();
+    QVERIFY(chooseFromRecordMenu(list, selected.isEmpty() ? 0 : selected.first(), 'f'));
 }
 
 } // namespace

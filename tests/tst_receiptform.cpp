@@ -78,6 +78,8 @@ private slots:
     void deletingTheOpenReceiptLeavesModifyMode();
     void ordinaryUserIsRestricted();
     void administratorGetsTheRecordMenu();
+    void recordMenuByRightClickActsOnTheRow_data();
+    void recordMenuByRightClickActsOnTheRow();
     void newFromRecordCopiesTheRowAsANewReceipt();
     void enterMovesToTheNextField();
     void wheelStepsTheAmountAndTheDate();
@@ -591,6 +593,45 @@ void ReceiptFormTest::administratorGetsTheRecordMenu()
     QCOMPARE(entries, (QStringList{"32779 查看详细记录(&T)", "32781 以此新建记录(&N)",
                                    "32771 删除记录(&D)", "32783 作废/还原(&R)",
                                    "32784 打印选中记录(&P)", "exportPdf 导出PDF文件(&F)..."}));
+}
+
+void ReceiptFormTest::recordMenuByRightClickActsOnTheRow_data()
+{
+    QTest::addColumn<char>("letter");
+    QTest::addColumn<QStringList>("numbers"); // the ledger's numbers afterwards
+    QTest::addColumn<QStringList>("statuses");
+    QTest::addColumn<QString>("formNumber");
+    QTest::addColumn<bool>("modifying");
+    const QStringList all{"0000001", "0000002", "0000003"};
+    const QStringList normal(3, "正常");
+    QTest::newRow("删除记录") << 'd' << QStringList{"0000001", "0000003"}
+                              << QStringList{"正常", "正常"} << "0000041" << false;
+    QTest::newRow("作废/还原") << 'r' << all << QStringList{"正常", "作废", "正常"} << "0000041"
+                               << false;
+    QTest::newRow("查看详细记录") << 't' << all << normal << "0000002" << true;
+    QTest::newRow("以此新建记录") << 'n' << all << normal << "0000041" << false;
+}
+
+void ReceiptFormTest::recordMenuByRightClickActsOnTheRow()
+{
+    QFETCH(char, letter);
+    QFETCH(QStringList, numbers);
+    QFETCH(QStringList, statuses);
+    QFETCH(QString, formNumber);
+    QFETCH(bool, modifying);
+    addReceipts(3);
+    CReceiptBookDlg *window = open();
+    auto *list = control<CSortListCtrl>(window, "1000");
+    QVERIFY(chooseFromRecordMenu(list, 1, letter));
+    QCOMPARE(columnTexts(*list->listModel(), Ledger::Number), numbers);
+    QCOMPARE(columnTexts(*list->listModel(), Ledger::Status), statuses);
+    QList<QStringList> stored;
+    for (int i = 0; i < numbers.size(); ++i)
+        stored << QStringList{numbers[i], statuses[i] == "作废" ? "0" : ""};
+    QCOMPARE(m_folder->rows("select NO, standby1 from NewReceipt order by id"), stored);
+    QCOMPARE(control<QLineEdit>(window, "1027")->text(), formNumber);
+    QCOMPARE(window->isModifyMode(), modifying);
+    QCOMPARE(editOf(window, "1037")->text(), letter == 't' || letter == 'n' ? "payer 1" : "");
 }
 
 void ReceiptFormTest::newFromRecordCopiesTheRowAsANewReceipt()

@@ -10,10 +10,10 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProgressDialog>
@@ -275,7 +275,10 @@ void doubleClick(QWidget *target, const QPoint &position)
 bool chooseFromRecordMenu(QAbstractItemView *list, int row, char letter)
 {
     bool opened = false;
-    QTimer::singleShot(0, [letter, &opened] {
+    // Fires inside the menu's own loop; gone with this function when no menu opened.
+    QTimer chooser;
+    chooser.setSingleShot(true);
+    QObject::connect(&chooser, &QTimer::timeout, [letter, &opened] {
         if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
             opened = true;
             QTest::keyClick(menu, letter);
@@ -283,6 +286,7 @@ bool chooseFromRecordMenu(QAbstractItemView *list, int row, char letter)
                 menu->close();
         }
     });
+    chooser.start(0);
     // The press selects the row; the window system then asks for the context menu.
     QWidget *viewport = list->viewport();
     const QPoint place = list->visualRect(list->model()->index(row, 1)).center();

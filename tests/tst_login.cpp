@@ -2,6 +2,7 @@
 
 #include "app/CReceiptBookApp.h"
 #include "app/SharedValues.h"
+#include "reports/CSortListCtrl.h"
 #include "users/CLoginDlg.h"
 #include "users/Passwords.h"
 
@@ -11,8 +12,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -30,6 +33,8 @@ private slots:
     void rememberedUserIsSelectedByPrefix();
     void awkwardNamesAndPasswordsWork();
     void unreachableStoreLeavesTheListEmpty();
+    void ordinaryUserIsRestrictedHoweverTheyLogIn_data();
+    void ordinaryUserIsRestrictedHoweverTheyLogIn();
 
 private:
     // Logs in through the window; returns the main window's title, or nothing when no main
@@ -214,6 +219,63 @@ void LoginTest::unreachableStoreLeavesTheListEmpty()
     login.show();
     QCOMPARE(login.findChild<QComboBox *>("1002")->count(), 0);
     QCOMPARE(m_boxes->texts(), QStringList{CannotOpen});
+}
+
+void LoginTest::ordinaryUserIsRestrictedHoweverTheyLogIn_data()
+{
+    QTest::addColumn<bool>("direct");
+    QTest::newRow("through the login window") << false;
+    QTest::newRow("by direct login") << true;
+}
+
+void LoginTest::ordinaryUserIsRestrictedHoweverTheyLogIn()
+{
+    QFETCH(bool, direct);
+    m_folder->exec("insert into \"USER\" (userName, power, code)"
+                   " values ('admin', '管理员', ?), ('张三', '普通用户', ?)",
+                   {*Passwords::hash(""), *Passwords::hash("pw")});
+    m_folder->exec("insert into NewReceipt (NO, Ndate, name, money, standby1)"
+                   " values ('0000001', '2016-05-20 08:00:00', '李四', 5, '')");
+    if (direct)
+        m_folder->exec("update USER_SET set userNameSet = '张三', directLoginSet = '1'");
+    bool numberReadOnly = false;
+    bool recordMenu = true;
+    QStringList dataEntries;
+    const auto inspect = [&](QWidget *main) {
+        numberReadOnly = main->findChild<QLineEdit *>("1027")->isReadOnly();
+        recordMenu = chooseFromRecordMenu(main->findChild<CSortListCtrl *>("1000"), 0, 'd');
+        QTimer::singleShot(0, [&dataEntries] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            for (QAction *action : menu->actions()) {
+                if (!action->isSeparator())
+                    dataEntries << action->objectName() + (action->isEnabled() ? " on" : " off");
+            }
+            menu->close();
+        });
+        QTest::mouseClick(main->findChild<QPushButton *>("13"), Qt::LeftButton);
+        main->close();
+    };
+    std::unique_ptr<NextModalWindow> mainWindow;
+    std::unique_ptr<NextModalWindow> loginWindow;
+    if (direct) {
+        mainWindow = std::make_unique<NextModalWindow>(inspect);
+    } else {
+        loginWindow = std::make_unique<NextModalWindow>([&](QWidget *window) {
+            auto *users = window->findChild<QComboBox *>("1002");
+            users->setCurrentIndex(users->findText("张三"));
+            auto *password = window->findChild<QLineEdit *>("1007");
+            password->setText("pw");
+            mainWindow = std::make_unique<NextModalWindow>(inspect, window);
+            QTest::keyClick(password, Qt::Key_Return);
+        });
+    }
+    CReceiptBookApp().InitInstance();
+    QVERIFY(numberReadOnly);
+    QVERIFY(!recordMenu);
+    QCOMPARE(dataEntries, (QStringList{"32772 off", "32773 on", "32785 off"}));
+    QCOMPARE(m_folder->rows("select count(*) from NewReceipt"), (QList<QStringList>{{"1"}}));
+    QVERIFY(m_boxes->requests().isEmpty());
 }
 
 QTEST_MAIN(LoginTest)

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "app/ProgramExit.h"
 #include "app/SharedValues.h"
 #include "data/StoreCopy.h"
 #include "data/StoreDialect.h"
@@ -107,6 +108,7 @@ private slots:
     void newServerStoreHasTheRowsOfANewFile();
     void copyToServerKeepsEveryRow();
     void backupOfAServerLedgerIsAStoreFile();
+    void backupThenRestoreKeepsEveryRow();
     void backupWhileClerksSaveIsOneSnapshot();
     void restoreAndFreshLedgerAreRefusedOnAServer();
     void commandLineNamesTheServerOnlyWhenItAnswers();
@@ -307,6 +309,36 @@ void SharedStoreTest::backupOfAServerLedgerIsAStoreFile()
         QCOMPARE(everyRow(reader, reader.storeEntry()), stored);
     }
     qputenv("ZHELVO_TEST_ENGINE", "server");
+}
+
+void SharedStoreTest::backupThenRestoreKeepsEveryRow()
+{
+    if (onServerEngine())
+        QSKIP("a server ledger is not restored here");
+    ProgramFolderFixture folder;
+    fillEveryKind(folder);
+    folder.exec("update USER_SET set payeeSet = '李四', remarkSet = '备注', titleSet = '收据'");
+    const QList<QStringList> stored = everyRow(folder, folder.storeEntry());
+    const QString target = folder.filePath("备份.zvd");
+    Choosers::setSaveHook([&target](const QString &, const QString &) { return target; });
+    Choosers::setFileHook([&target](const QString &, const QString &) { return target; });
+    QList<int> exits;
+    ProgramExit::setHook([&exits](int status) { exits << status; });
+    MessageBoxRecorder boxes;
+    shared().userRight = QStringLiteral("管理员");
+    LedgerMaintenance::Backup(nullptr);
+    // Everything changes after the backup.
+    folder.exec("delete from NewReceipt");
+    folder.exec("delete from \"USER\"");
+    folder.exec("update USER_SET set companySet = '', NOSet = '0000100'");
+    folder.exec("delete from NReceitems");
+    boxes.answerNext(QMessageBox::Yes);
+    LedgerMaintenance::Restore(nullptr);
+    Choosers::setSaveHook({});
+    Choosers::setFileHook({});
+    ProgramExit::setHook({});
+    QCOMPARE(exits, QList<int>{0});
+    QCOMPARE(everyRow(folder, folder.storeEntry()), stored);
 }
 
 void SharedStoreTest::backupWhileClerksSaveIsOneSnapshot()

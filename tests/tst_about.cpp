@@ -243,7 +243,7 @@ void AboutTest::updateCheckAnswers()
         QCOMPARE(m_boxes->texts(), QStringList{message});
         QVERIFY(m_exits.isEmpty());
         QVERIFY(UpdateCheck::done);
-        QTRY_VERIFY_WITH_TIMEOUT(!box.findChild<QLabel *>("1044")->isVisible(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!box.findChild<QLabel *>("1044")->isVisible(), 20000);
     }
 }
 

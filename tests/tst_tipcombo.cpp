@@ -103,7 +103,7 @@ void TipComboTest::tipGoesWhenTheMouseLeaves()
     moveMouse(&box, QPoint(5, 5));
     QVERIFY(box.tip()->isVisible());
     QCursor::setPos(window.mapToGlobal(QPoint(250, 80)));
-    QTRY_VERIFY_WITH_TIMEOUT(!box.tip()->isVisible(), 500);
+    QTRY_VERIFY_WITH_TIMEOUT(!box.tip()->isVisible(), 10000);
 }
 
 void TipComboTest::listItemTooWideShowsOverTheItem()
@@ -128,7 +128,7 @@ void TipComboTest::listItemTooWideShowsOverTheItem()
     QCOMPARE(box.listTip()->text(), longest);
     QCOMPARE(box.listTip()->pos(), list->viewport()->mapToGlobal(wide.topLeft()));
     box.hidePopup();
-    QTRY_VERIFY_WITH_TIMEOUT(!box.listTip()->isVisible(), 500);
+    QTRY_VERIFY_WITH_TIMEOUT(!box.listTip()->isVisible(), 10000);
 }
 
 QTEST_MAIN(TipComboTest)

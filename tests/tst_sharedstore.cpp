@@ -38,6 +38,24 @@ std::unique_ptr<QProcess> startSaving(int receipts)
     return client;
 }
 
+// The libpq connection string of a server entry, as an office types it.
+QString connectionString(const DataSource::Entry &server)
+{
+    return QStringLiteral("host=%1 port=%2 user=%3 dbname=%4")
+        .arg(server.host)
+        .arg(server.port)
+        .arg(server.user, server.database);
+}
+
+// The main window of an administrator, shown.
+void showAsAdministrator(CReceiptBookDlg &window)
+{
+    shared().userName = QStringLiteral("admin");
+    shared().userRight = QStringLiteral("管理员");
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+}
+
 int storedCount(const ProgramFolderFixture &folder)
 {
     return folder.rows("select count(*) from NewReceipt").value(0).value(0).toInt();
@@ -152,11 +170,8 @@ void SharedStoreTest::correctionWhileAnotherMachineSavesKeepsTheNumbering()
     MessageBoxRecorder boxes;
     std::unique_ptr<QProcess> before = startSaving(3);
     QVERIFY(before->waitForFinished(30000));
-    shared().userName = QStringLiteral("admin");
-    shared().userRight = QStringLiteral("管理员");
     CReceiptBookDlg window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    showAsAdministrator(window);
     auto *list = window.findChild<CSortListCtrl *>("1000");
     doubleClick(list->viewport(), list->visualRect(list->model()->index(0, 1)).center());
     QVERIFY(window.isModifyMode());
@@ -188,19 +203,12 @@ void SharedStoreTest::saveHeldUpOnTheServerFailsAndKeepsTheForm()
     configuration.setValue("Server/StatementTimeout", 2);
     configuration.sync();
     MessageBoxRecorder boxes;
-    shared().userName = QStringLiteral("admin");
-    shared().userRight = QStringLiteral("管理员");
     CReceiptBookDlg window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    showAsAdministrator(window);
     // Another session holds the settings table for 20 s, as a server that stopped answering.
     const DataSource::Entry server = folder.storeEntry();
     QProcess holder;
-    holder.start("psql", {QStringLiteral("host=%1 port=%2 user=%3 dbname=%4")
-                              .arg(server.host)
-                              .arg(server.port)
-                              .arg(server.user, server.database),
-                          "-c",
+    holder.start("psql", {connectionString(server), "-c",
                           "begin; lock table USER_SET in exclusive mode;"
                           " select pg_sleep(20); rollback;"});
     QTRY_COMPARE_WITH_TIMEOUT(
@@ -224,11 +232,8 @@ void SharedStoreTest::storedTextIsWhatTheClerkSees()
 {
     ProgramFolderFixture folder;
     MessageBoxRecorder boxes;
-    shared().userName = QStringLiteral("admin");
-    shared().userRight = QStringLiteral("管理员");
     CReceiptBookDlg window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    showAsAdministrator(window);
     QLineEdit *payer = window.findChild<QComboBox *>("1037")->lineEdit();
     // A NUL and other controls, and a lone half of a surrogate pair, pasted among the letters.
     payer->setText(QStringLiteral("王") + QChar(0) + QStringLiteral("五") + QChar(1) + QChar(0x1b) +
@@ -422,10 +427,7 @@ void SharedStoreTest::commandLineNamesTheServerOnlyWhenItAnswers()
         QSettings odbc(config.path() + "/ODBC/odbc.ini", QSettings::IniFormat);
         return odbc.value(QStringLiteral("ZVPrintData/") + key).toString();
     };
-    const QString address = QStringLiteral("host=%1 port=%2 user=%3 dbname=%4")
-                                .arg(server.host)
-                                .arg(server.port)
-                                .arg(server.user, server.database);
+    const QString address = connectionString(server);
     QCOMPARE(zhelvo({"--use-server", address}), 0);
     QCOMPARE(entry("Driver"), "QPSQL");
     QCOMPARE(entry("Database"), server.database);
@@ -458,11 +460,7 @@ void SharedStoreTest::copyToServerShowsItsProgressOnTheTerminal()
     environment.insert("XDG_CONFIG_HOME", config.path());
     program.setProcessEnvironment(environment);
     program.setWorkingDirectory(local.path());
-    program.start(QStringLiteral(ZHELVO_PROGRAM),
-                  {"--copy-to-server", QStringLiteral("host=%1 port=%2 user=%3 dbname=%4")
-                                           .arg(target.host)
-                                           .arg(target.port)
-                                           .arg(target.user, target.database)});
+    program.start(QStringLiteral(ZHELVO_PROGRAM), {"--copy-to-server", connectionString(target)});
     QVERIFY(program.waitForFinished(60000));
     const QString errors = QString::fromUtf8(program.readAllStandardError());
     QCOMPARE(program.exitCode(), 0);
@@ -476,10 +474,7 @@ void SharedStoreTest::machinesStartingAtOnceMakeOneSchema()
         QSKIP("needs the test server");
     const ProgramFolderFixture folder(ProgramFolderFixture::Store::None);
     const DataSource::Entry server = folder.storeEntry();
-    const QString address = QStringLiteral("host=%1 port=%2 user=%3 dbname=%4")
-                                .arg(server.host)
-                                .arg(server.port)
-                                .arg(server.user, server.database);
+    const QString address = connectionString(server);
     std::vector<std::unique_ptr<QTemporaryDir>> configs;
     std::vector<std::unique_ptr<QProcess>> machines;
     for (int i = 0; i < 6; ++i) {

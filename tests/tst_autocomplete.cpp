@@ -1,5 +1,7 @@
 #include "ui/CAutoCompleteCombo.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 
@@ -9,7 +11,9 @@ class AutoCompleteTest : public QObject
 private slots:
     void init();
     void completesWithTheFirstMatchingEntry();
+    void deletingNeverCompletes_data();
     void deletingNeverCompletes();
+    void escapeRejectsTheSuggestionOnly();
     void unknownTextStaysAsTyped();
     void caseFollowsTheEntry();
     void newEntriesKeepTheEditText();
@@ -42,16 +46,40 @@ void AutoCompleteTest::completesWithTheFirstMatchingEntry()
     QCOMPARE(edit->selectedText(), "");
 }
 
+void AutoCompleteTest::deletingNeverCompletes_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace);
+    QTest::newRow("Delete") << int(Qt::Key_Delete);
+}
+
 void AutoCompleteTest::deletingNeverCompletes()
 {
+    QFETCH(int, key);
+    // Keys go where the keyboard sends them: to the widget that has the focus.
+    QWidget *typing = QApplication::focusWidget();
+    QVERIFY(typing);
     QLineEdit *edit = m_combo->lineEdit();
-    QTest::keyClick(edit, 'a');
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    QCOMPARE(edit->text(), "a");
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    QCOMPARE(edit->text(), "");
-    QTest::keyClick(edit, 'a');
+    QTest::keyClick(typing, 'a');
     QCOMPARE(edit->text(), "abc");
+    // The selected tail goes, and no completion comes back.
+    QTest::keyClick(typing, Qt::Key(key));
+    QCOMPARE(edit->text(), "a");
+    QTest::keyClick(typing, Qt::Key_Backspace);
+    QCOMPARE(edit->text(), "");
+    QTest::keyClick(typing, 'a');
+    QCOMPARE(edit->text(), "abc");
+}
+
+void AutoCompleteTest::escapeRejectsTheSuggestionOnly()
+{
+    QWidget *typing = QApplication::focusWidget();
+    QTest::keyClick(typing, 'a');
+    QCOMPARE(m_combo->lineEdit()->text(), "abc");
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(typing, &escape);
+    QCOMPARE(m_combo->lineEdit()->text(), "a");
+    QVERIFY(escape.isAccepted()); // the window does not see it
 }
 
 void AutoCompleteTest::unknownTextStaysAsTyped()

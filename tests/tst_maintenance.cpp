@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -86,6 +87,8 @@ private slots:
     void restoreRefusesLedgersTheProgramCannotUse();
     void withoutATrashTheReplacedLedgerStaysBesideIt();
     void cancelledRestoreChangesNothing();
+    void enterOnTheRealQuestionReplacesNothing_data();
+    void enterOnTheRealQuestionReplacesNothing();
 
 private:
     CReceiptBookDlg *openMainWindow();
@@ -519,6 +522,38 @@ void MaintenanceTest::cancelledRestoreChangesNothing()
     QCOMPARE(receiptsIn(live()), 0);
     QVERIFY(keptLedgers().isEmpty());
     QCOMPARE(QDir(m_folder->path()).entryList({"*.restoring"}, QDir::Files), QStringList());
+}
+
+void MaintenanceTest::enterOnTheRealQuestionReplacesNothing_data()
+{
+    QTest::addColumn<char>("entry");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("重新开始记账") << 'r' << "重新记账会清空帐本中所有记录";
+    QTest::newRow("导入恢复数据库") << 'i' << "进行数据恢复操作后，现有数据将会被全部覆盖";
+}
+
+void MaintenanceTest::enterOnTheRealQuestionReplacesNothing()
+{
+    QFETCH(char, entry);
+    QFETCH(QString, question);
+    QVERIFY(StoreMaintenance::backup(live(), file("backup.zvd")));
+    addReceipts(1);
+    m_openAnswer = file("backup.zvd");
+    CReceiptBookDlg *main = openMainWindow();
+    const MessageBoxes::Hook recorder = MessageBoxes::setHook({});
+    QString asked;
+    {
+        const NextModalWindow box([&asked](QWidget *window) {
+            asked = qobject_cast<QMessageBox *>(window)->text();
+            QTest::keyClick(window, Qt::Key_Return);
+        });
+        chooseFromDataMenu(main, entry);
+    }
+    MessageBoxes::setHook(recorder);
+    QVERIFY2(asked.startsWith(question), qPrintable(asked));
+    QVERIFY(m_exits.isEmpty());
+    QCOMPARE(receiptsIn(live()), 3);
+    QVERIFY(keptLedgers().isEmpty());
 }
 
 QTEST_MAIN(MaintenanceTest)

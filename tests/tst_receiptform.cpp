@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -80,6 +81,7 @@ private slots:
     void administratorGetsTheRecordMenu();
     void recordMenuByRightClickActsOnTheRow_data();
     void recordMenuByRightClickActsOnTheRow();
+    void enterOnTheRealDeleteQuestionKeepsTheReceipt();
     void newFromRecordCopiesTheRowAsANewReceipt();
     void enterMovesToTheNextField();
     void wheelStepsTheAmountAndTheDate();
@@ -632,6 +634,24 @@ void ReceiptFormTest::recordMenuByRightClickActsOnTheRow()
     QCOMPARE(control<QLineEdit>(window, "1027")->text(), formNumber);
     QCOMPARE(window->isModifyMode(), modifying);
     QCOMPARE(editOf(window, "1037")->text(), letter == 't' || letter == 'n' ? "payer 1" : "");
+}
+
+void ReceiptFormTest::enterOnTheRealDeleteQuestionKeepsTheReceipt()
+{
+    addReceipts(2);
+    CReceiptBookDlg *window = open();
+    const MessageBoxes::Hook recorder = MessageBoxes::setHook({});
+    QString asked;
+    {
+        const NextModalWindow box([&asked](QWidget *dialog) {
+            asked = qobject_cast<QMessageBox *>(dialog)->text();
+            QTest::keyClick(dialog, Qt::Key_Return);
+        });
+        QVERIFY(chooseFromRecordMenu(control<CSortListCtrl>(window, "1000"), 0, 'd'));
+    }
+    MessageBoxes::setHook(recorder);
+    QCOMPARE(asked, "确定要删除此项交易记录吗?");
+    QCOMPARE(storedCount(), 2);
 }
 
 void ReceiptFormTest::newFromRecordCopiesTheRowAsANewReceipt()

@@ -79,10 +79,10 @@ void CFontSetDlg::save()
 
 void CFontSetDlg::RestoreDefaultFonts()
 {
-    if (MessageBoxes::ask(this,
-                          {QStringLiteral("此操作会将现有字体恢复到软件默认的字体，是否继续？"),
-                           QStringLiteral("确认"), QMessageBox::Question,
-                           QMessageBox::Yes | QMessageBox::No}) != QMessageBox::Yes)
+    if (MessageBoxes::ask(
+            this, {QStringLiteral("此操作会将现有字体恢复到软件默认的字体，是否继续？"),
+                   QStringLiteral("确认"), QMessageBox::Question,
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No}) != QMessageBox::Yes)
         return;
     PrintFonts &fonts = shared().printFonts;
     fonts = PrintFonts();

@@ -108,7 +108,8 @@ void CSealDlg::ImportSealPicture()
         return;
     if (MessageBoxes::ask(this, {QStringLiteral("导入后，原印章无法恢复，确定要执行些操作？"),
                                  QStringLiteral("注意"), QMessageBox::Warning,
-                                 QMessageBox::Yes | QMessageBox::No}) != QMessageBox::Yes)
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No}) !=
+        QMessageBox::Yes)
         return;
     if (QImage(chosen, "BMP").isNull()) {
         MessageBoxes::ask(this, {QStringLiteral("此图片不具备bmp位图属性，操作失败！"),

@@ -59,7 +59,8 @@ const int LedgerRowHeight = 19;
 bool confirm(QWidget *parent, const QString &text)
 {
     return MessageBoxes::ask(parent, {text, QStringLiteral("确认"), QMessageBox::Warning,
-                                      QMessageBox::Ok | QMessageBox::Cancel}) == QMessageBox::Ok;
+                                      QMessageBox::Ok | QMessageBox::Cancel,
+                                      QMessageBox::Cancel}) == QMessageBox::Ok;
 }
 
 // A numbered control at its place in the window.

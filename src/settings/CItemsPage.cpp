@@ -149,7 +149,8 @@ void CItemsPage::remove()
     const bool confirmed =
         MessageBoxes::ask(this, {QStringLiteral("确定要删除<%1>记录吗?").arg(text),
                                  QStringLiteral("确认"), QMessageBox::NoIcon,
-                                 QMessageBox::Ok | QMessageBox::Cancel}) == QMessageBox::Ok;
+                                 QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel}) ==
+        QMessageBox::Ok;
     if (confirmed && ItemTables::deleteItem(m_list, text)) {
         fillList();
         changed();

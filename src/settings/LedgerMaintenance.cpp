@@ -59,7 +59,8 @@ QString withKeptPlace(const QString &text, const StoreMaintenance::Kept &kept)
 bool confirmed(QWidget *parent, const QString &text, const QString &caption)
 {
     return MessageBoxes::ask(parent, {text, caption, QMessageBox::Warning,
-                                      QMessageBox::Yes | QMessageBox::No}) == QMessageBox::Yes;
+                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No}) ==
+           QMessageBox::Yes;
 }
 
 } // namespace

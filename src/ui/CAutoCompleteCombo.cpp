@@ -25,13 +25,33 @@ void CAutoCompleteCombo::setItems(QStringList items)
     setEditText(text);
 }
 
+// Keys reach the text field through the box (which hands them on without the field's filters)
+// or directly when the field has the focus itself: both ways are watched.
 bool CAutoCompleteCombo::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        m_completing = key != Qt::Key_Backspace && key != Qt::Key_Delete;
-    }
+    if (event->type() == QEvent::KeyPress && takeKey(*static_cast<QKeyEvent *>(event)))
+        return true;
     return QComboBox::eventFilter(watched, event);
+}
+
+void CAutoCompleteCombo::keyPressEvent(QKeyEvent *event)
+{
+    if (takeKey(*event)) {
+        event->accept();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
+}
+
+bool CAutoCompleteCombo::takeKey(const QKeyEvent &key)
+{
+    m_completing = key.key() != Qt::Key_Backspace && key.key() != Qt::Key_Delete;
+    QLineEdit *edit = lineEdit();
+    if (key.key() != Qt::Key_Escape || !edit->hasSelectedText() ||
+        edit->selectionEnd() != edit->text().size())
+        return false;
+    edit->setText(edit->text().left(edit->selectionStart()));
+    return true;
 }
 
 void CAutoCompleteCombo::complete(const QString &typed)

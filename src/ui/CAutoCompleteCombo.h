@@ -4,7 +4,8 @@
 
 // An editable combo box that completes the typed text with the first entry, in list order,
 // that begins with it (ignoring case), and selects the completed tail so that typing on
-// replaces it. A keystroke that deletes (Backspace, Delete) never completes.
+// replaces it. A keystroke that deletes (Backspace, Delete) never completes, and Escape takes a
+// completed tail away without going further.
 class CAutoCompleteCombo : public QComboBox
 {
     Q_OBJECT
@@ -16,9 +17,13 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void complete(const QString &typed);
+    // Notes whether the key may complete; true when the key was Escape and it took the completed
+    // tail away, so that nothing else sees it.
+    bool takeKey(const QKeyEvent &key);
 
     bool m_sorted;
     bool m_completing = true;

@@ -45,6 +45,8 @@ QMessageBox::StandardButton ask(QWidget *parent, const Request &request)
     if (Answers::current())
         return Answers::current()(shown);
     QMessageBox box(shown.icon, shown.caption, shown.text, shown.buttons, parent);
+    if (shown.defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(shown.defaultButton);
     return QMessageBox::StandardButton(box.exec());
 }
 

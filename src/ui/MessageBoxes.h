@@ -17,6 +17,9 @@ struct Request {
     QString caption; // empty: the program name
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    // The button Enter presses; none: the box's own choice. A question whose yes destroys or
+    // replaces something names its no here.
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
 };
 
 using Hook = std::function<QMessageBox::StandardButton(const Request &)>;

@@ -121,7 +121,8 @@ void CUsersPage::deleteUser()
         MessageBoxes::warn(this, QStringLiteral("当前用户“ %1 ”正在使用无法删除!").arg(name));
     } else if (MessageBoxes::ask(this, {QStringLiteral("真的要删除用户“ %1 ”吗？").arg(name),
                                         QStringLiteral("注意"), QMessageBox::Warning,
-                                        QMessageBox::Yes | QMessageBox::No}) == QMessageBox::Yes) {
+                                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No}) ==
+               QMessageBox::Yes) {
         CDeleteUserDlg confirmation(name);
         if (confirmation.exec() == QDialog::Accepted && UserStore::deleteUser(name))
             fillList();

@@ -8,6 +8,7 @@
 #include "ui/CAutoCompleteCombo.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
@@ -82,6 +84,13 @@ private slots:
     void recordMenuByRightClickActsOnTheRow_data();
     void recordMenuByRightClickActsOnTheRow();
     void enterOnTheRealDeleteQuestionKeepsTheReceipt();
+    void escapeAsksBeforeTypedValuesAreLost();
+    void escapeClosesAnUntouchedForm();
+    void tabLeavesTheLedger_data();
+    void tabLeavesTheLedger();
+    void keysOpenTheDateBoxCalendar_data();
+    void keysOpenTheDateBoxCalendar();
+    void shiftF10OpensTheRecordMenuAndEnterOpensTheRow();
     void newFromRecordCopiesTheRowAsANewReceipt();
     void enterMovesToTheNextField();
     void wheelStepsTheAmountAndTheDate();
@@ -652,6 +661,110 @@ void ReceiptFormTest::enterOnTheRealDeleteQuestionKeepsTheReceipt()
     MessageBoxes::setHook(recorder);
     QCOMPARE(asked, "确定要删除此项交易记录吗?");
     QCOMPARE(storedCount(), 2);
+}
+
+void ReceiptFormTest::escapeAsksBeforeTypedValuesAreLost()
+{
+    m_folder->exec("insert into RECEIVE_ITEMS values ('王芳')");
+    CReceiptBookDlg *window = open();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QSignalSpy finished(window, &QDialog::finished);
+    QLineEdit *payer = editOf(window, "1037");
+    QTest::mouseClick(payer, Qt::LeftButton);
+    typeInto(QApplication::focusWidget(), "王");
+    QCOMPARE(payer->text(), "王芳");
+    // The first Escape only takes the suggestion away.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(payer->text(), "王");
+    QVERIFY(m_boxes->requests().isEmpty());
+    m_boxes->answerNext(QMessageBox::No);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(m_boxes->texts(), QStringList{"收据尚未保存，确定退出吗？"});
+    QCOMPARE(m_boxes->requests()[0].defaultButton, QMessageBox::No);
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(payer->text(), "王");
+    m_boxes->answerNext(QMessageBox::Yes);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(finished.count(), 1);
+}
+
+void ReceiptFormTest::escapeClosesAnUntouchedForm()
+{
+    addReceipts(1);
+    CReceiptBookDlg *window = open();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QSignalSpy finished(window, &QDialog::finished);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(m_boxes->requests().isEmpty());
+}
+
+void ReceiptFormTest::tabLeavesTheLedger_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Tab") << int(Qt::Key_Tab);
+    QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab);
+}
+
+void ReceiptFormTest::tabLeavesTheLedger()
+{
+    QFETCH(int, key);
+    addReceipts(3);
+    CReceiptBookDlg *window = open();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    auto *list = control<CSortListCtrl>(window, "1000");
+    list->setFocus();
+    list->selectOnly(1);
+    QVERIFY(list->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
+                    key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+    QVERIFY(!list->hasFocus());
+}
+
+void ReceiptFormTest::keysOpenTheDateBoxCalendar_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Alt+Down") << int(Qt::Key_Down) << int(Qt::AltModifier);
+    QTest::newRow("F4") << int(Qt::Key_F4) << int(Qt::NoModifier);
+}
+
+void ReceiptFormTest::keysOpenTheDateBoxCalendar()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    CReceiptBookDlg *window = open();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    auto *date = control<QDateEdit>(window, "1008");
+    date->setFocus();
+    const QDate before = date->date();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(date->date(), before);
+    QTRY_VERIFY(date->calendarWidget()->isVisible());
+    QTest::keyClick(date->calendarWidget(), Qt::Key_Escape);
+}
+
+void ReceiptFormTest::shiftF10OpensTheRecordMenuAndEnterOpensTheRow()
+{
+    addReceipts(3);
+    CReceiptBookDlg *window = open();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    auto *list = control<CSortListCtrl>(window, "1000");
+    list->setFocus();
+    list->selectOnly(2);
+    list->setCurrentIndex(list->model()->index(2, 1));
+    QString menuName;
+    QTimer::singleShot(0, [&menuName] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            menuName = menu->objectName();
+            menu->close();
+        }
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10, Qt::ShiftModifier);
+    QCOMPARE(menuName, "146");
+    QTest::keyClick(list, Qt::Key_Return);
+    QVERIFY(window->isModifyMode());
+    QCOMPARE(control<QLineEdit>(window, "1027")->text(), "0000003");
 }
 
 void ReceiptFormTest::newFromRecordCopiesTheRowAsANewReceipt()

@@ -23,6 +23,7 @@
 #include "settings/LedgerMaintenance.h"
 #include "ui/CAutoCompleteCombo.h"
 #include "ui/CHoverButton.h"
+#include "ui/CalendarKeys.h"
 #include "ui/Controls.h"
 #include "ui/DialogUnits.h"
 #include "ui/MessageBoxes.h"
@@ -162,6 +163,7 @@ void CReceiptBookDlg::createForm(const DialogUnits &u)
     });
     m_date = placed(new QDateEdit(this), "1008", u.rect(79, 14, 98, 12));
     m_date->setCalendarPopup(true);
+    openCalendarOnKeys(m_date);
     m_date->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
     addLabel(QStringLiteral("NO："), LeftCentred, u.rect(256, 14, 16, 12));
     m_number = placed(new QLineEdit(this), "1027", u.rect(282, 14, 97, 12));
@@ -367,6 +369,7 @@ void CReceiptBookDlg::loadOpeningValues()
     m_date->setCurrentSection(QDateTimeEdit::DaySection);
     fillItemCombos();
     m_dateSwitch->setFocus();
+    markFormClean();
 }
 
 void CReceiptBookDlg::FillItemCombo(ItemTables::List list)
@@ -521,6 +524,7 @@ void CReceiptBookDlg::OnNewReceipt()
     m_values.number = shared().settings.NOSet;
     setModifyMode(false);
     showValues();
+    markFormClean();
 }
 
 bool CReceiptBookDlg::ViewRecord()
@@ -547,6 +551,7 @@ bool CReceiptBookDlg::ViewRecord()
     m_values.remark = rows->text(row, Ledger::Remark);
     m_values.capitals = AmountToCapitals(amount);
     showValues();
+    markFormClean();
     return true;
 }
 
@@ -790,11 +795,41 @@ bool CReceiptBookDlg::eventFilter(QObject *watched, QEvent *event)
         static_cast<QWidget *>(watched)->window() == this) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
+            // Enter on a ledger row opens it as a double-click does, for an administrator.
+            if (watched == m_list && !shared().isOrdinaryUser())
+                ViewRecord();
+            else
+                focusNextChild();
             return true;
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void CReceiptBookDlg::reject()
+{
+    if (hasUnsavedInput() && MessageBoxes::ask(this, {QStringLiteral("收据尚未保存，确定退出吗？"),
+                                                      QStringLiteral("确认"), QMessageBox::Question,
+                                                      QMessageBox::Yes | QMessageBox::No,
+                                                      QMessageBox::No}) != QMessageBox::Yes)
+        return;
+    QDialog::reject();
+}
+
+void CReceiptBookDlg::markFormClean()
+{
+    readForm();
+    m_cleanValues = m_values;
+}
+
+bool CReceiptBookDlg::hasUnsavedInput()
+{
+    readForm();
+    const FormValues &now = m_values;
+    const FormValues &clean = m_cleanValues;
+    return now.payer != clean.payer || now.items != clean.items || now.amount != clean.amount ||
+           now.payModule != clean.payModule || now.company != clean.company ||
+           now.payee != clean.payee || now.remark != clean.remark;
 }
 
 void CReceiptBookDlg::wheelEvent(QWheelEvent *event)

@@ -71,6 +71,9 @@ public:
     void ExportSelectedToPdf();
     void FillItemCombo(ItemTables::List list);
 
+    // Closes the window; when the form holds typed values that are not saved, asks first.
+    void reject() override;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
@@ -103,6 +106,9 @@ private:
 
     void readForm();
     void showValues();
+    // The form as it is now counts as holding nothing typed: a new, a shown or a saved receipt.
+    void markFormClean();
+    bool hasUnsavedInput();
     void setModifyMode(bool modify);
     void setFormEnabled(bool enabled);
     void saveAndStartNew(bool print);
@@ -115,6 +121,7 @@ private:
 
     Ledger *m_ledger = nullptr;
     FormValues m_values;
+    FormValues m_cleanValues;
     bool m_modifyMode = false;
     QString m_currentRecordId;
 

@@ -7,6 +7,7 @@
 #include "settings/ItemTables.h"
 #include "ui/CHoverButton.h"
 #include "ui/CTipComboBox.h"
+#include "ui/CalendarKeys.h"
 #include "ui/Controls.h"
 #include "ui/MessageBoxes.h"
 
@@ -36,6 +37,7 @@ QDateEdit *datePicker(QWidget *parent, const char *id, const QDate &date)
 {
     auto *picker = numbered(new QDateEdit(date, parent), id);
     picker->setCalendarPopup(true);
+    openCalendarOnKeys(picker);
     picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     picker->setEnabled(false);
     return picker;

@@ -1,6 +1,7 @@
 #include "CSortListCtrl.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 
 #include <algorithm>
 
@@ -12,6 +13,7 @@ CSortListCtrl::CSortListCtrl(SortableRows *rows, QWidget *parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTabKeyNavigation(false);
     setShowGrid(true);
     setWordWrap(false);
     setAlternatingRowColors(false);
@@ -77,4 +79,16 @@ void CSortListCtrl::selectOnly(int row)
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
                                                  QItemSelectionModel::Rows);
     scrollTo(index);
+}
+
+void CSortListCtrl::keyPressEvent(QKeyEvent *event)
+{
+    const bool menuKey = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+    if (!menuKey || contextMenuPolicy() != Qt::CustomContextMenu) {
+        QTableView::keyPressEvent(event);
+        return;
+    }
+    // Where the Menu key would open it: at the current row, or the list's corner.
+    const QRect current = visualRect(currentIndex());
+    emit customContextMenuRequested(current.isValid() ? current.center() : QPoint(2, 2));
 }

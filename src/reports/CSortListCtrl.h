@@ -6,7 +6,8 @@
 
 // The report list of every table of the program: a click on a column heading sorts by that
 // column, rows alternate their backgrounds and may carry their own text colour. Several rows
-// can be selected with Ctrl and Shift.
+// can be selected with Ctrl and Shift. The list is one stop of the Tab key (arrows move within
+// it), and Shift+F10 opens its menu at the current row as the Menu key does.
 class CSortListCtrl : public QTableView
 {
     Q_OBJECT
@@ -32,6 +33,9 @@ public:
     int markedRow() const;
     // Makes the row the only selected one, the current one, and scrolls it into view.
     void selectOnly(int row);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     SortableRows *m_model;

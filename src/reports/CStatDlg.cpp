@@ -5,6 +5,7 @@
 #include "SheetExport.h"
 #include "SheetFiles.h"
 #include "ui/CHoverButton.h"
+#include "ui/CalendarKeys.h"
 #include "ui/Controls.h"
 
 #include <QApplication>
@@ -52,6 +53,7 @@ CStatDlg::CStatDlg(QWidget *parent)
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     fillBackground(this, Background);
     m_month->setCalendarPopup(true);
+    openCalendarOnKeys(m_month);
     m_month->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
     m_month->setMinimumWidth(
         m_month->fontMetrics().horizontalAdvance(QStringLiteral("0000年00月00日")) +

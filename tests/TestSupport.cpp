@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -245,6 +246,22 @@ ProgressCanceller::~ProgressCanceller()
 {
     delete m_timer;
     ProgressWindow::setDelay({});
+}
+
+QString enterOnTheRealBox(const std::function<void()> &work)
+{
+    const MessageBoxes::Hook previous = MessageBoxes::setHook({});
+    QString asked;
+    {
+        const NextModalWindow box([&asked](QWidget *window) {
+            if (auto *question = qobject_cast<QMessageBox *>(window))
+                asked = question->text();
+            QTest::keyClick(window, Qt::Key_Return);
+        });
+        work();
+    }
+    MessageBoxes::setHook(previous);
+    return asked;
 }
 
 QByteArray fileBytes(const QString &path)

@@ -95,6 +95,10 @@ private:
     int m_cancelled = 0;
 };
 
+// Does the work with real message boxes, presses Enter on the first box that opens, as a clerk
+// who trusts the default button, and returns that box's text.
+QString enterOnTheRealBox(const std::function<void()> &work);
+
 // The whole content of a file, or nothing when it cannot be read.
 QByteArray fileBytes(const QString &path);
 

@@ -540,16 +540,7 @@ void MaintenanceTest::enterOnTheRealQuestionReplacesNothing()
     addReceipts(1);
     m_openAnswer = file("backup.zvd");
     CReceiptBookDlg *main = openMainWindow();
-    const MessageBoxes::Hook recorder = MessageBoxes::setHook({});
-    QString asked;
-    {
-        const NextModalWindow box([&asked](QWidget *window) {
-            asked = qobject_cast<QMessageBox *>(window)->text();
-            QTest::keyClick(window, Qt::Key_Return);
-        });
-        chooseFromDataMenu(main, entry);
-    }
-    MessageBoxes::setHook(recorder);
+    const QString asked = enterOnTheRealBox([&] { chooseFromDataMenu(main, entry); });
     QVERIFY2(asked.startsWith(question), qPrintable(asked));
     QVERIFY(m_exits.isEmpty());
     QCOMPARE(receiptsIn(live()), 3);

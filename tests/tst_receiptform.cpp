@@ -649,16 +649,8 @@ void ReceiptFormTest::enterOnTheRealDeleteQuestionKeepsTheReceipt()
 {
     addReceipts(2);
     CReceiptBookDlg *window = open();
-    const MessageBoxes::Hook recorder = MessageBoxes::setHook({});
-    QString asked;
-    {
-        const NextModalWindow box([&asked](QWidget *dialog) {
-            asked = qobject_cast<QMessageBox *>(dialog)->text();
-            QTest::keyClick(dialog, Qt::Key_Return);
-        });
-        QVERIFY(chooseFromRecordMenu(control<CSortListCtrl>(window, "1000"), 0, 'd'));
-    }
-    MessageBoxes::setHook(recorder);
+    const QString asked = enterOnTheRealBox(
+        [window] { chooseFromRecordMenu(control<CSortListCtrl>(window, "1000"), 0, 'd'); });
     QCOMPARE(asked, "确定要删除此项交易记录吗?");
     QCOMPARE(storedCount(), 2);
 }

@@ -31,6 +31,7 @@ private slots:
     void openingClearsTheListMarks();
     void mainWindowReloadsExactlyTheChangedLists();
     void pagesUseTheFaceOfEveryOtherWindow();
+    void enterPressesTheFocusedButton();
 
 private:
     std::unique_ptr<ProgramFolderFixture> m_folder;
@@ -80,6 +81,22 @@ void SettingsWindowTest::pagesUseTheFaceOfEveryOtherWindow()
         for (const QLabel *label : dialog.tabs()->widget(page)->findChildren<QLabel *>())
             QCOMPARE(QFontInfo(label->font()).family(), face);
     }
+}
+
+void SettingsWindowTest::enterPressesTheFocusedButton()
+{
+    CSettingsDlg dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    CPageTabCtrl *tabs = dialog.tabs();
+    tabs->setCurrentIndex(1);
+    QWidget *page = tabs->currentWidget();
+    page->findChild<QPlainTextEdit *>("1046")->setPlainText("新项目");
+    auto *add = page->findChild<QPushButton *>("1011");
+    add->setFocus();
+    QCOMPARE(QApplication::focusWidget(), add);
+    QTest::keyClick(add, Qt::Key_Return);
+    QCOMPARE(m_folder->rows("select items from NReceitems"), (QList<QStringList>{{"新项目"}}));
 }
 
 void SettingsWindowTest::openingStartsAtTheTitleAndEnterOpensNothing()

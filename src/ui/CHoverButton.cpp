@@ -2,6 +2,7 @@
 
 #include "HoverButtonDrawing.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -66,4 +67,14 @@ void CHoverButton::mouseReleaseEvent(QMouseEvent *event)
         m_pressed = false;
     update();
     QPushButton::mouseReleaseEvent(event);
+}
+
+void CHoverButton::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && event->modifiers() == Qt::NoModifier && !autoDefault() && !isDefault()) {
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
 }

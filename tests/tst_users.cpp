@@ -6,6 +6,7 @@
 #include "users/CUsersPage.h"
 #include "users/Passwords.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,6 +39,7 @@ private slots:
     void rightToggleActsOnTheRowMarkedLast();
     void nobodyChangesTheirOwnRight();
     void directLoginCanBeSwitchedOff();
+    void rightIsChangedFromTheKeyboard();
     void ordinaryUserMayOnlyChangePasswords();
     void noPasswordIsEverStoredInClearText();
 
@@ -197,17 +199,32 @@ void UsersTest::rightToggleFollowsTheClickedRow()
 {
     openPage();
     auto *toggle = m_page->findChild<QPushButton *>("1053");
-    QCOMPARE(toggle->text(), "设为管理员");
+    QCOMPARE(toggle->text(), "设为管理员(&R)");
     mark(2);
-    QCOMPARE(toggle->text(), "取消管理员");
+    QCOMPARE(toggle->text(), "取消管理员(&R)");
     toggle->click();
     QCOMPARE(users()[2], (QStringList{"李四", "普通用户"}));
     QCOMPARE(list()->listModel()->text(2, 2), "普通用户");
-    QCOMPARE(toggle->text(), "取消管理员");
+    QCOMPARE(toggle->text(), "取消管理员(&R)");
     mark(1);
-    QCOMPARE(toggle->text(), "设为管理员");
+    QCOMPARE(toggle->text(), "设为管理员(&R)");
     toggle->click();
     QCOMPARE(users()[1], (QStringList{"张三", "管理员"}));
+}
+
+void UsersTest::rightIsChangedFromTheKeyboard()
+{
+    openPage();
+    QVERIFY(QTest::qWaitForWindowActive(m_page.get()));
+    list()->setFocus();
+    // The arrows pick 张三, the access key makes him an administrator.
+    QTest::keyClick(list(), Qt::Key_Home);
+    QTest::keyClick(list(), Qt::Key_Down);
+    // An access key presses its button after the press is shown.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::AltModifier);
+    QTRY_COMPARE(users()[1], (QStringList{"张三", "管理员"}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::AltModifier);
+    QTRY_COMPARE(m_boxes->texts().value(0), "设置成功！");
 }
 
 void UsersTest::rightToggleActsOnTheRowMarkedLast()
@@ -216,7 +233,7 @@ void UsersTest::rightToggleActsOnTheRowMarkedLast()
     auto *toggle = m_page->findChild<QPushButton *>("1053");
     mark(1);
     mark(2, Qt::ControlModifier);
-    QCOMPARE(toggle->text(), "取消管理员");
+    QCOMPARE(toggle->text(), "取消管理员(&R)");
     toggle->click();
     QCOMPARE(users()[1], (QStringList{"张三", "普通用户"}));
     QCOMPARE(users()[2], (QStringList{"李四", "普通用户"}));

@@ -16,8 +16,10 @@ namespace
 {
 
 enum Column { Number, Name, Right };
-const QString MakeAdministrator = QStringLiteral("设为管理员");
-const QString RemoveAdministrator = QStringLiteral("取消管理员");
+// The right and direct-login buttons take access keys of their own, so that a clerk picks a row
+// with the arrows and changes it from the keyboard.
+const QString MakeAdministrator = QStringLiteral("设为管理员(&R)");
+const QString RemoveAdministrator = QStringLiteral("取消管理员(&R)");
 
 } // namespace
 
@@ -38,7 +40,7 @@ CUsersPage::CUsersPage(QWidget *parent)
     QPushButton *add = numbered(new CHoverButton(QStringLiteral("添加(&A)..."), this), "1011");
     auto *modify = numbered(new CHoverButton(QStringLiteral("修改(&M)..."), this), "1012");
     QPushButton *remove = numbered(new CHoverButton(QStringLiteral("删除(&D)"), this), "7");
-    auto *direct = numbered(new CHoverButton(QStringLiteral("取消直接登录"), this), "1043");
+    auto *direct = numbered(new CHoverButton(QStringLiteral("取消直接登录(&L)"), this), "1043");
     connect(add, &QPushButton::clicked, this, &CUsersPage::addUser);
     connect(modify, &QPushButton::clicked, this, &CUsersPage::modifyUser);
     connect(remove, &QPushButton::clicked, this, &CUsersPage::deleteUser);

@@ -6,6 +6,7 @@
 #include "reports/CSortListCtrl.h"
 #include "settings/CItemsPage.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -27,6 +28,7 @@ private slots:
     void deleteSelectsTheRowThatFollows();
     void categorySwitchKeepsTheTypedText();
     void rowClickFillsTheText();
+    void arrowsFillTheTextAndThePageOpensOnIt();
 
 private:
     QStringList shown() const;
@@ -186,6 +188,19 @@ void ItemsTest::rowClickFillsTheText()
     const QRect cell = list()->visualRect(list()->model()->index(2, 1));
     QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(m_page->findChild<QPlainTextEdit *>("1046")->toPlainText(), "物业费");
+}
+
+void ItemsTest::arrowsFillTheTextAndThePageOpensOnIt()
+{
+    QVERIFY(QTest::qWaitForWindowActive(m_page.get()));
+    // Opened as the settings window opens its pages: the page is given the focus.
+    m_page->setFocus();
+    QCOMPARE(QApplication::focusWidget(), m_page->findChild<QPlainTextEdit *>("1046"));
+    list()->setFocus();
+    QTest::keyClick(list(), Qt::Key_Home);
+    QCOMPARE(m_page->findChild<QPlainTextEdit *>("1046")->toPlainText(), "房租");
+    QTest::keyClick(list(), Qt::Key_Down);
+    QCOMPARE(m_page->findChild<QPlainTextEdit *>("1046")->toPlainText(), "水电费");
 }
 
 QTEST_MAIN(ItemsTest)

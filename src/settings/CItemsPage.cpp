@@ -34,6 +34,12 @@ CItemsPage::CItemsPage(QWidget *parent)
     m_items->setRowHeight(15);
     m_items->setColumns({{QStringLiteral("序号"), 40}, {ItemTables::category(m_list).name, 145}});
     connect(m_items, &QAbstractItemView::clicked, this, &CItemsPage::rowClicked);
+    // The arrows pick an entry as a click does.
+    connect(m_items->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (current.isValid())
+                    m_text->setPlainText(m_rows->text(current.row(), Text));
+            });
 
     auto *addButton = numbered(new CHoverButton(QStringLiteral("添加(&A)..."), this), "1011");
     auto *modifyButton = numbered(new CHoverButton(QStringLiteral("修改(&M)..."), this), "1012");
@@ -53,6 +59,8 @@ CItemsPage::CItemsPage(QWidget *parent)
     layout->addWidget(deleteButton, 3, 1);
     layout->setRowStretch(4, 1);
     fillList();
+    // The page opens on the text field, whoever gives it the focus.
+    setFocusProxy(m_text);
     m_text->setFocus();
 }
 

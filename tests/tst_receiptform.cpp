@@ -93,6 +93,7 @@ private slots:
     void shiftF10OpensTheRecordMenuAndEnterOpensTheRow();
     void newFromRecordCopiesTheRowAsANewReceipt();
     void enterMovesToTheNextField();
+    void newStartsOnThePayerAndTheRemarkIsSelectedWhenEntered();
     void wheelStepsTheAmountAndTheDate();
     void capitalsFollowTheTypedAmount();
     void typingInsideTheAmount_data();
@@ -790,6 +791,25 @@ void ReceiptFormTest::enterMovesToTheNextField()
     QVERIFY(window->isVisible());
     QTest::keyClick(control<QLineEdit>(window, "1023"), Qt::Key_Escape);
     QVERIFY(!window->isVisible());
+}
+
+void ReceiptFormTest::newStartsOnThePayerAndTheRemarkIsSelectedWhenEntered()
+{
+    CReceiptBookDlg *window = open();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    control<QLineEdit>(window, "1023")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
+    QTRY_VERIFY(control<QComboBox>(window, "1037")->isAncestorOf(QApplication::focusWidget()) ||
+                QApplication::focusWidget() == control<QComboBox>(window, "1037"));
+    // Enter from the field before the remark: the last remark is selected, to be typed over.
+    auto *remark = control<QPlainTextEdit>(window, "1007");
+    QWidget *before = remark->previousInFocusChain();
+    while (!(before->focusPolicy() & Qt::TabFocus) || !before->isEnabled())
+        before = before->previousInFocusChain();
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Return);
+    QVERIFY(remark->hasFocus());
+    QCOMPARE(remark->textCursor().selectedText(), "备注");
 }
 
 void ReceiptFormTest::wheelStepsTheAmountAndTheDate()

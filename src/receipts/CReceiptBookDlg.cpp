@@ -201,7 +201,10 @@ void CReceiptBookDlg::createButtons(const DialogUnits &u)
     QPushButton *settings = addButton("9", QStringLiteral("设置(&I)"), u.rect(410, 40, 55, 17));
     connect(settings, &QPushButton::clicked, this, &CReceiptBookDlg::OpenSettings);
     QPushButton *newButton = addButton("5", QStringLiteral("新建(&N)"), u.rect(410, 71, 55, 17));
-    connect(newButton, &QPushButton::clicked, this, &CReceiptBookDlg::OnNewReceipt);
+    connect(newButton, &QPushButton::clicked, this, [this] {
+        OnNewReceipt();
+        m_payer->setFocus(); // a new receipt is typed from its payer on
+    });
     QPushButton *preview =
         addButton("1065", QStringLiteral("打印预览(&P)"), u.rect(410, 102, 55, 17));
     connect(preview, &QPushButton::clicked, this, &CReceiptBookDlg::OpenPrintPreview);
@@ -791,6 +794,12 @@ void CReceiptBookDlg::setFormEnabled(bool enabled)
 
 bool CReceiptBookDlg::eventFilter(QObject *watched, QEvent *event)
 {
+    // The remark entered from the keyboard is selected, so that typing replaces the last one.
+    if (watched == m_remark && event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+            m_remark->selectAll();
+    }
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
         static_cast<QWidget *>(watched)->window() == this) {
         const int key = static_cast<QKeyEvent *>(event)->key();

@@ -464,6 +464,14 @@ void PrintingTest::paperSizeDialogStoresTheTexts()
              (QStringList{"241", "9x3"}));
     QCOMPARE(shared().settings.paperXSet, 241);
     QCOMPARE(shared().settings.paperYSet, 9);
+    // The letters of the labels move between the fields.
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QTest::keyClick(&dialog, Qt::Key_H, Qt::AltModifier);
+    QVERIFY(dialog.findChild<QLineEdit *>("1038")->hasFocus());
+    QTest::keyClick(&dialog, Qt::Key_W, Qt::AltModifier);
+    QVERIFY(dialog.findChild<QLineEdit *>("1037")->hasFocus());
+    QCOMPARE(dialog.findChild<QLineEdit *>("1037")->text(), "241");
 }
 
 void PrintingTest::templatePageStoresTheLayout()

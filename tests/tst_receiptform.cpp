@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QStyleOption>
 #include <QTest>
 #include <QTimer>
 
@@ -797,6 +798,15 @@ void ReceiptFormTest::newStartsOnThePayerAndTheRemarkIsSelectedWhenEntered()
 {
     CReceiptBookDlg *window = open();
     QVERIFY(QTest::qWaitForWindowActive(window));
+    // At start the focus is on the date switch, with its focus mark shown.
+    auto *dateSwitch = control<QCheckBox>(window, "1057");
+    QVERIFY(dateSwitch->hasFocus());
+    QTRY_VERIFY([dateSwitch] {
+        QStyleOptionButton option;
+        option.initFrom(dateSwitch);
+        return (option.state & QStyle::State_HasFocus) &&
+               (option.state & QStyle::State_KeyboardFocusChange);
+    }());
     control<QLineEdit>(window, "1023")->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
     QTRY_VERIFY(control<QComboBox>(window, "1037")->isAncestorOf(QApplication::focusWidget()) ||

@@ -25,10 +25,15 @@ CPaperSizeDlg::CPaperSizeDlg(QWidget *parent)
     connect(saveButton, &QPushButton::clicked, this, &CPaperSizeDlg::save);
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
     auto *layout = new QGridLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("宽度(W)："), this), 0, 0);
+    // The letters the labels show are access keys to their fields.
+    auto *widthLabel = new QLabel(QStringLiteral("宽度(&W)："), this);
+    widthLabel->setBuddy(m_width);
+    auto *heightLabel = new QLabel(QStringLiteral("高度(&H)："), this);
+    heightLabel->setBuddy(m_height);
+    layout->addWidget(widthLabel, 0, 0);
     layout->addWidget(m_width, 0, 1);
     layout->addWidget(new QLabel(QStringLiteral("(mm)"), this), 0, 2);
-    layout->addWidget(new QLabel(QStringLiteral("高度(H)："), this), 1, 0);
+    layout->addWidget(heightLabel, 1, 0);
     layout->addWidget(m_height, 1, 1);
     layout->addWidget(new QLabel(QStringLiteral("(mm)"), this), 1, 2);
     layout->addWidget(saveButton, 2, 1);

@@ -841,6 +841,19 @@ bool CReceiptBookDlg::hasUnsavedInput()
            now.payee != clean.payee || now.remark != clean.remark;
 }
 
+void CReceiptBookDlg::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The clerk works from the keyboard: the focus mark shows from the first moment.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            setAttribute(Qt::WA_KeyboardFocusChange);
+            update();
+        },
+        Qt::QueuedConnection);
+}
+
 void CReceiptBookDlg::wheelEvent(QWheelEvent *event)
 {
     const int distance = event->angleDelta().y();

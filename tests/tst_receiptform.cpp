@@ -6,6 +6,7 @@
 #include "receipts/Ledger.h"
 #include "reports/CSortListCtrl.h"
 #include "ui/CAutoCompleteCombo.h"
+#include "ui/DialogUnits.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -19,6 +20,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyle>
@@ -104,6 +106,7 @@ private slots:
     void lostStoreChangesNothing();
     void receiptAndNextNumberAreStoredTogether();
     void ledgerShowsIdsDatesAndAmountsWhole();
+    void mainWindowFitsTheScreen();
     void displayRangeIsStored();
     void itemCombosAreFilledFromTheirLists();
 
@@ -1036,6 +1039,24 @@ void ReceiptFormTest::ledgerShowsIdsDatesAndAmountsWhole()
     QVERIFY2(total <= list->viewport()->width(),
              qPrintable(QStringLiteral("%1 > %2").arg(total).arg(list->viewport()->width())));
     QVERIFY(!list->horizontalScrollBar()->isVisible());
+}
+
+void ReceiptFormTest::mainWindowFitsTheScreen()
+{
+    CReceiptBookDlg *window = open();
+    const QSize room = window->screen()->availableGeometry().size();
+    QVERIFY2(window->width() <= room.width() && window->height() + 40 <= room.height(),
+             qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                            .arg(window->width())
+                            .arg(window->height())
+                            .arg(room.width())
+                            .arg(room.height())));
+    // A screen of 1366 x 768 less a panel, in a font as tall as the Chinese one.
+    QFont tall(QStringLiteral("Noto Sans CJK SC"), 9);
+    const QSize laptop(1366 - 16, 768 - 40 - 40);
+    const DialogUnits fitted(DialogUnits::fitting(tall, QSize(478, 361), laptop));
+    QVERIFY(fitted.size(478, 361).height() <= laptop.height());
+    QVERIFY(fitted.size(478, 361).width() <= laptop.width());
 }
 
 void ReceiptFormTest::displayRangeIsStored()

@@ -34,6 +34,7 @@
 #include <QEventLoop>
 #include <QFrame>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,10 +42,12 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QWheelEvent>
 
+#include <climits>
 #include <functional>
 
 namespace
@@ -56,6 +59,18 @@ const QColor WindowBackground(245, 245, 245);
 const Qt::Alignment RightCentred = Qt::AlignRight | Qt::AlignVCenter;
 const Qt::Alignment LeftCentred = Qt::AlignLeft | Qt::AlignVCenter;
 const int LedgerRowHeight = 19;
+const QSize WindowUnits(478, 361);
+
+// The free area of the screen, less what a window's frame and title take.
+QSize screenRoom()
+{
+    constexpr int FrameWidth = 16;
+    constexpr int FrameHeight = 40;
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return QSize(INT_MAX, INT_MAX);
+    return screen->availableGeometry().size() - QSize(FrameWidth, FrameHeight);
+}
 
 bool confirm(QWidget *parent, const QString &text)
 {
@@ -96,10 +111,10 @@ CReceiptBookDlg::CReceiptBookDlg(QWidget *parent) : QDialog(parent)
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFont(QFont(QStringLiteral("Tahoma"), 9));
+    setFont(DialogUnits::fitting(QFont(QStringLiteral("Tahoma"), 9), WindowUnits, screenRoom()));
     fillBackground(this, WindowBackground);
     const DialogUnits units(font());
-    setFixedSize(units.size(478, 361));
+    setFixedSize(units.size(WindowUnits.width(), WindowUnits.height()));
     createForm(units);
     createButtons(units);
     createLedger(units);

@@ -19,3 +19,15 @@ QSize DialogUnits::size(int width, int height) const
 {
     return QSize(qRound(width * m_x), qRound(height * m_y));
 }
+
+QFont DialogUnits::fitting(QFont font, const QSize &units, const QSize &room)
+{
+    constexpr double SmallestPoints = 6;
+    while (font.pointSizeF() > SmallestPoints) {
+        const QSize size = DialogUnits(font).size(units.width(), units.height());
+        if (size.width() <= room.width() && size.height() <= room.height())
+            break;
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    }
+    return font;
+}

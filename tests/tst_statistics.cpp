@@ -251,13 +251,19 @@ void StatisticsTest::detailListsAGroupWithAnApostrophe()
     QFont larger = usual;
     larger.setPixelSize(16);
     QApplication::setFont(larger);
-    CStatDetailDlg large(byCustomer.detailStatement("O'Brien"));
+    const QString longPayer = QStringLiteral("北京华信科技有限公司第三分公司");
+    add(at(LastMonth.addDays(4), "10:00:00"), longPayer, "物业管理费及公共维修基金", 9);
+    CStatDetailDlg large(byCustomer.detailStatement(longPayer));
     QApplication::setFont(usual);
     const CSortListCtrl *list = large.list();
     const int margins =
         2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
-    QVERIFY(list->fontMetrics().horizontalAdvance(list->listModel()->text(0, 2)) + margins <=
-            list->columnWidth(2));
+    // The day, the payer and the item are shown whole.
+    for (int column : {2, 3, 4})
+        QVERIFY2(list->fontMetrics().horizontalAdvance(list->listModel()->text(0, column)) +
+                         margins <=
+                     list->columnWidth(column),
+                 qPrintable(list->listModel()->text(0, column)));
     const MonthlyStatistics everything(MonthlyStatistics::Grouping::ByItem, std::nullopt);
     CStatDetailDlg voided(everything.detailStatement("水费"));
     QCOMPARE(voided.list()->listModel()->rowCount(), 1);

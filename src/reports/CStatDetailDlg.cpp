@@ -3,6 +3,7 @@
 #include "CSortListCtrl.h"
 #include "ui/Controls.h"
 
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -59,4 +60,25 @@ void CStatDetailDlg::fill(const BoundStatement &statement)
         rows.push_back(std::move(texts));
     }
     m_rows->setRows(std::move(rows));
+    fitTexts();
+}
+
+void CStatDetailDlg::fitTexts()
+{
+    // The payer and the item are read whole: their columns grow to their widest texts, and the
+    // window with them, as far as the screen allows.
+    constexpr int LargestColumn = 320;
+    int grown = 0;
+    for (int column : {3, 4}) {
+        int widest = m_list->columnWidth(column) - CellPadding;
+        for (int row = 0; row < m_rows->rowCount(); ++row)
+            widest = std::max(widest,
+                              m_list->fontMetrics().horizontalAdvance(m_rows->text(row, column)));
+        const int width = std::min(LargestColumn, widest + CellPadding);
+        grown += width - m_list->columnWidth(column);
+        m_list->setColumnWidth(column, width);
+    }
+    const QScreen *shown = screen();
+    const int room = shown ? shown->availableGeometry().width() : width() + grown;
+    resize(std::min(room, width() + grown), height());
 }

@@ -19,6 +19,7 @@ public:
 
 private:
     void fill(const BoundStatement &statement);
+    void fitTexts();
 
     SortListModel *m_rows = new SortListModel;
     CSortListCtrl *m_list;

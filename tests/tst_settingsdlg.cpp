@@ -1,11 +1,21 @@
 #include "TestSupport.h"
 
+#include "app/CAboutDlg.h"
 #include "app/SharedValues.h"
+#include "print/CFontSetDlg.h"
+#include "print/CPaperSizeDlg.h"
+#include "print/CPrinterSelectDlg.h"
+#include "print/CSealDlg.h"
 #include "print/CTemplatePage.h"
 #include "print/PrintFonts.h"
 #include "receipts/CReceiptBookDlg.h"
+#include "receipts/Ledger.h"
+#include "reports/CQueryDlg.h"
+#include "reports/CStatDlg.h"
 #include "settings/CItemsPage.h"
 #include "settings/CSettingsDlg.h"
+#include "users/CLoginDlg.h"
+#include "users/CUserDialogs.h"
 #include "users/CUsersPage.h"
 
 #include <QApplication>
@@ -14,6 +24,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTest>
 
@@ -32,6 +43,7 @@ private slots:
     void mainWindowReloadsExactlyTheChangedLists();
     void pagesUseTheFaceOfEveryOtherWindow();
     void enterPressesTheFocusedButton();
+    void everyWindowFitsTheScreen();
 
 private:
     std::unique_ptr<ProgramFolderFixture> m_folder;
@@ -97,6 +109,39 @@ void SettingsWindowTest::enterPressesTheFocusedButton()
     QCOMPARE(QApplication::focusWidget(), add);
     QTest::keyClick(add, Qt::Key_Return);
     QCOMPARE(m_folder->rows("select items from NReceitems"), (QList<QStringList>{{"新项目"}}));
+}
+
+void SettingsWindowTest::everyWindowFitsTheScreen()
+{
+    shared().userRight = QStringLiteral("管理员");
+    CReceiptBookDlg main;
+    main.show();
+    std::vector<std::unique_ptr<QWidget>> windows;
+    windows.push_back(std::make_unique<CSettingsDlg>());
+    windows.push_back(std::make_unique<CQueryDlg>(*main.findChild<Ledger *>()));
+    windows.push_back(std::make_unique<CStatDlg>());
+    windows.push_back(std::make_unique<CLoginDlg>());
+    windows.push_back(std::make_unique<CAboutDlg>());
+    windows.push_back(std::make_unique<CPaperSizeDlg>());
+    windows.push_back(std::make_unique<CFontSetDlg>());
+    windows.push_back(std::make_unique<CSealDlg>());
+    windows.push_back(std::make_unique<CPrinterSelectDlg>());
+    windows.push_back(std::make_unique<CAddUserDlg>());
+    // The screen's free area less a window's frame and title, at most that of an office
+    // machine's 1366 x 768 screen with a 40-pixel panel.
+    const QSize room = (main.screen()->availableGeometry().size() - QSize(16, 40))
+                           .boundedTo(QSize(1366 - 16, 768 - 40 - 40));
+    for (const auto &window : windows) {
+        window->show();
+        const QSize size = window->size().expandedTo(window->minimumSizeHint());
+        QVERIFY2(size.width() <= room.width() && size.height() <= room.height(),
+                 qPrintable(QStringLiteral("%1 %2x%3")
+                                .arg(QLatin1String(window->metaObject()->className()))
+                                .arg(size.width())
+                                .arg(size.height())));
+    }
+    const QSize mainSize = main.size();
+    QVERIFY(mainSize.width() <= room.width() && mainSize.height() <= room.height());
 }
 
 void SettingsWindowTest::openingStartsAtTheTitleAndEnterOpensNothing()

@@ -170,6 +170,14 @@ MessageBoxRecorder::MessageBoxRecorder()
         m_requests << request;
         if (!m_answers.isEmpty())
             return m_answers.takeFirst();
+        // A question the test did not answer in advance fails it: nothing is accepted
+        // silently. It is answered with its safe button, so that nothing is destroyed.
+        if (request.buttons != QMessageBox::Ok) {
+            QTest::qFail(qPrintable(QStringLiteral("unexpected question: ") + request.text),
+                         __FILE__, __LINE__);
+            return request.defaultButton != QMessageBox::NoButton ? request.defaultButton
+                                                                  : QMessageBox::Cancel;
+        }
         for (int flag = QMessageBox::FirstButton; flag <= QMessageBox::LastButton; flag <<= 1) {
             if (request.buttons.testFlag(QMessageBox::StandardButton(flag)))
                 return QMessageBox::StandardButton(flag);

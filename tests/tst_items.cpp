@@ -29,6 +29,7 @@ private slots:
     void categorySwitchKeepsTheTypedText();
     void rowClickFillsTheText();
     void arrowsFillTheTextAndThePageOpensOnIt();
+    void enterOnTheRealDeleteQuestionKeepsTheEntry();
 
 private:
     QStringList shown() const;
@@ -163,10 +164,12 @@ void ItemsTest::deleteSelectsTheRowThatFollows()
     QCOMPARE(stored("NReceitems").size(), 3);
     QCOMPARE(list()->selectedRowIndexes(), QList<int>{0});
 
+    m_boxes->answerNext(QMessageBox::Ok); // the delete is confirmed
     m_page->remove();
     QCOMPARE(shown(), (QStringList{"水电费", "物业费"}));
     QCOMPARE(list()->selectedRowIndexes(), QList<int>{0});
     list()->selectOnly(1);
+    m_boxes->answerNext(QMessageBox::Ok);
     m_page->remove();
     QCOMPARE(shown(), QStringList{"水电费"});
     QCOMPARE(list()->selectedRowIndexes(), QList<int>{0});
@@ -201,6 +204,13 @@ void ItemsTest::arrowsFillTheTextAndThePageOpensOnIt()
     QCOMPARE(m_page->findChild<QPlainTextEdit *>("1046")->toPlainText(), "房租");
     QTest::keyClick(list(), Qt::Key_Down);
     QCOMPARE(m_page->findChild<QPlainTextEdit *>("1046")->toPlainText(), "水电费");
+}
+
+void ItemsTest::enterOnTheRealDeleteQuestionKeepsTheEntry()
+{
+    list()->selectOnly(0);
+    QCOMPARE(enterOnTheRealBox([this] { m_page->remove(); }), "确定要删除<房租>记录吗?");
+    QCOMPARE(stored("NReceitems").size(), 3);
 }
 
 QTEST_MAIN(ItemsTest)

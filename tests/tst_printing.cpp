@@ -117,6 +117,7 @@ private slots:
 
     void sealDialogShowsAndStoresTheSeal();
     void sealDialogRefusesWhatIsNoBitmap();
+    void enterOnTheRealQuestionsReplacesNothing();
     void fontDialogSavesAndRestores();
     void fontChooserStartsFromThePrintFont_data();
     void fontChooserStartsFromThePrintFont();
@@ -333,6 +334,26 @@ void PrintingTest::sealDialogShowsAndStoresTheSeal()
              (QStringList{"57", "8", "1"}));
     QCOMPARE(shared().settings.sealX, 57);
     QVERIFY(shared().settings.printSeal);
+}
+
+void PrintingTest::enterOnTheRealQuestionsReplacesNothing()
+{
+    writeBmp(file("signet.bmp"), Qt::blue);
+    writeBmp(file("new.bmp"), Qt::green, 200);
+    Choosers::setFileHook([this](const QString &, const QString &) { return file("new.bmp"); });
+    CSealDlg seal;
+    QCOMPARE(enterOnTheRealBox([&seal] { seal.ImportSealPicture(); }),
+             "导入后，原印章无法恢复，确定要执行些操作？");
+    QCOMPARE(QImage(file("signet.bmp")).size(), QSize(120, 120));
+
+    shared().printFonts = PrintFonts::LoadPrintFonts(m_folder->path());
+    FontDescription changed = shared().printFonts.description(PrintFonts::Title);
+    changed.height = -40;
+    shared().printFonts.setDescription(PrintFonts::Title, changed);
+    CFontSetDlg fonts;
+    QCOMPARE(enterOnTheRealBox([&fonts] { fonts.RestoreDefaultFonts(); }),
+             "此操作会将现有字体恢复到软件默认的字体，是否继续？");
+    QCOMPARE(shared().printFonts.description(PrintFonts::Title).height, -40);
 }
 
 void PrintingTest::sealDialogRefusesWhatIsNoBitmap()

@@ -408,6 +408,7 @@ void ReceiptFormTest::deleteSelectsTheRowThatFollows()
     QCOMPARE(storedCount(), 5);
 
     list->selectOnly(2);
+    m_boxes->answerNext(QMessageBox::Ok); // the delete is confirmed
     window->OnDeleteRecords();
     const MessageBoxes::Request &box = m_boxes->requests().last();
     QCOMPARE(box.text, "确定要删除此项交易记录吗?");
@@ -418,6 +419,7 @@ void ReceiptFormTest::deleteSelectsTheRowThatFollows()
     QVERIFY(list->hasFocus());
 
     list->selectOnly(3);
+    m_boxes->answerNext(QMessageBox::Ok); // the delete is confirmed
     window->OnDeleteRecords();
     QCOMPARE(columnTexts(*list->listModel(), Ledger::Id), (QStringList{"1", "2", "4"}));
     QCOMPARE(list->selectedRowIndexes(), QList<int>{2});
@@ -433,6 +435,7 @@ void ReceiptFormTest::deleteSeveralRows()
     CReceiptBookDlg *window = open();
     auto *list = control<CSortListCtrl>(window, "1000");
     selectRows(list, {1, 4, 7});
+    m_boxes->answerNext(QMessageBox::Ok); // the delete is confirmed
     window->OnDeleteRecords();
     QCOMPARE(m_boxes->requests().last().text, "确定要删除选中的多条交易记录吗?");
     QCOMPARE(storedCount(), 7);
@@ -441,6 +444,7 @@ void ReceiptFormTest::deleteSeveralRows()
     QCOMPARE(list->selectedRowIndexes(), QList<int>{6});
 
     selectRows(list, {0, 1, 2, 3, 4, 5, 6});
+    m_boxes->answerNext(QMessageBox::Ok); // the delete is confirmed
     window->OnDeleteRecords();
     QCOMPARE(storedCount(), 0);
     QCOMPARE(list->selectedRowIndexes(), QList<int>());
@@ -499,6 +503,7 @@ void ReceiptFormTest::coloursFollowTheirRowsAfterADelete()
     auto *list = control<CSortListCtrl>(window, "1000");
     QCOMPARE(list->listModel()->rowTextColour(2), QColor(255, 0, 0));
     list->selectOnly(0);
+    m_boxes->answerNext(QMessageBox::Ok); // the delete is confirmed
     window->OnDeleteRecords();
     QCOMPARE(list->listModel()->rowTextColour(1), QColor(255, 0, 0));
     QCOMPARE(list->listModel()->rowTextColour(2), QColor(0, 0, 0));
@@ -520,6 +525,7 @@ void ReceiptFormTest::pendingModifyStaysOnItsReceipt()
     list->selectOnly(0);
     window->OnVoidRestore();
     list->selectOnly(1);
+    m_boxes->answerNext(QMessageBox::Ok); // the delete is confirmed
     window->OnDeleteRecords();
     QVERIFY(window->isModifyMode());
     list->listModel()->sortByColumn(Ledger::Amount);
@@ -541,6 +547,7 @@ void ReceiptFormTest::deletingTheOpenReceiptLeavesModifyMode()
     auto *list = control<CSortListCtrl>(window, "1000");
     list->selectOnly(1);
     QVERIFY(window->ViewRecord());
+    m_boxes->answerNext(QMessageBox::Ok); // the delete is confirmed
     window->OnDeleteRecords();
     QVERIFY(!window->isModifyMode());
     QCOMPARE(control<QPushButton>(window, "6")->text(), "打印并保存(&S)");
@@ -638,6 +645,8 @@ void ReceiptFormTest::recordMenuByRightClickActsOnTheRow()
     addReceipts(3);
     CReceiptBookDlg *window = open();
     auto *list = control<CSortListCtrl>(window, "1000");
+    if (letter == 'd')
+        m_boxes->answerNext(QMessageBox::Ok); // the delete is confirmed
     QVERIFY(chooseFromRecordMenu(list, 1, letter));
     QCOMPARE(columnTexts(*list->listModel(), Ledger::Number), numbers);
     QCOMPARE(columnTexts(*list->listModel(), Ledger::Status), statuses);
@@ -981,6 +990,7 @@ void ReceiptFormTest::lostStoreChangesNothing()
     chooseFromSaveMenu(window, 's');
     auto *list = control<CSortListCtrl>(window, "1000");
     list->selectOnly(0);
+    m_boxes->answerNext(QMessageBox::Ok); // the delete is confirmed
     window->OnDeleteRecords();
     window->OnVoidRestore();
     QCOMPARE(m_boxes->texts(),

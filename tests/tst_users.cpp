@@ -40,6 +40,7 @@ private slots:
     void nobodyChangesTheirOwnRight();
     void directLoginCanBeSwitchedOff();
     void rightIsChangedFromTheKeyboard();
+    void enterOnTheRealDeleteQuestionKeepsTheUser();
     void ordinaryUserMayOnlyChangePasswords();
     void noPasswordIsEverStoredInClearText();
 
@@ -225,6 +226,14 @@ void UsersTest::rightIsChangedFromTheKeyboard()
     QTRY_COMPARE(users()[1], (QStringList{"张三", "管理员"}));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::AltModifier);
     QTRY_COMPARE(m_boxes->texts().value(0), "设置成功！");
+}
+
+void UsersTest::enterOnTheRealDeleteQuestionKeepsTheUser()
+{
+    openPage();
+    mark(1);
+    QCOMPARE(enterOnTheRealBox([this] { m_page->deleteUser(); }), "真的要删除用户“ 张三 ”吗？");
+    QCOMPARE(users().size(), 3);
 }
 
 void UsersTest::rightToggleActsOnTheRowMarkedLast()

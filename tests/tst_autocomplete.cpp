@@ -80,6 +80,12 @@ void AutoCompleteTest::escapeRejectsTheSuggestionOnly()
     QApplication::sendEvent(typing, &escape);
     QCOMPARE(m_combo->lineEdit()->text(), "a");
     QVERIFY(escape.isAccepted()); // the window does not see it
+    // A text selected whole, as on entering the box, is no suggestion: Escape leaves it.
+    m_combo->setEditText("abd");
+    m_combo->lineEdit()->selectAll();
+    QKeyEvent again(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(typing, &again);
+    QCOMPARE(m_combo->lineEdit()->text(), "abd");
 }
 
 void AutoCompleteTest::unknownTextStaysAsTyped()

@@ -499,7 +499,7 @@ void MaintenanceTest::withoutATrashTheReplacedLedgerStaysBesideIt()
     QCOMPARE(kept.size(), 1);
     QCOMPARE(receiptsIn(QDir(m_folder->path()).filePath(kept[0])), 3);
     QCOMPARE(QDir(m_folder->path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
-    QCOMPARE(m_boxes->texts().last(), "数据库恢复成功!\n请重新运行程序!\n原数据库保存在:\n" +
+    QCOMPARE(m_boxes->texts().last(), "数据库恢复成功!\n请重新运行程序!\n原数据库保存在：\n" +
                                           QDir(m_folder->path()).filePath(kept[0]));
 }
 

@@ -7,6 +7,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -79,6 +80,8 @@ QString databasePath(const QString &programFolder)
 
 void RegisterDataSource(const QString &programFolder)
 {
+    // An entry an earlier version wrote may be readable by others: it is made private first.
+    keepPrivate(dataSourceSettings().fileName());
     const Entry stored = lookup();
     if (stored.isServer())
         registeredEntry() = stored;
@@ -173,7 +176,9 @@ int statementTimeoutMs()
     const int seconds =
         settings.value(QStringLiteral("Server/StatementTimeout"), DefaultStatementTimeoutSeconds)
             .toInt();
-    return (seconds > 0 ? seconds : DefaultStatementTimeoutSeconds) * 1000;
+    constexpr int LongestSeconds = 24 * 60 * 60;
+    return (seconds > 0 ? std::min(seconds, LongestSeconds) : DefaultStatementTimeoutSeconds) *
+           1000;
 }
 
 } // namespace DataSource

@@ -20,7 +20,9 @@ void chooseAndWrite(QWidget *parent, const QString &suggestedName,
     if (path.isEmpty())
         return;
     ProgressWindow progress(parent, QStringLiteral("正在写入PDF文件..."));
-    if (!write(path, progress)) {
+    const bool written = write(path, progress);
+    progress.finish();
+    if (!written) {
         if (progress.wasCancelled())
             return;
         MessageBoxes::warn(

@@ -720,11 +720,11 @@ void CReceiptBookDlg::PrintSelectedRecords()
     ProgressWindow progress(this, QStringLiteral("正在打印选中的收据..."));
     for (int printed = 0; printed < selected.size(); ++printed) {
         if (!progress.advance(printed, selected.size()))
-            return; // each receipt is a job of its own: those sent are printed
+            break; // each receipt is a job of its own: those sent are printed
         ReceiptPrinter::PrintReceipt(FillPrintTextsFromRow(selected[selected.size() - 1 - printed]),
                                      m_values.dateSwitch);
     }
-    progress.advance(selected.size(), selected.size());
+    progress.finish();
 }
 
 void CReceiptBookDlg::DrawPreviewPage(QPrinter &printer)

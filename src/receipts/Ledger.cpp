@@ -78,7 +78,7 @@ QList<int> Ledger::columnWidths(const QFontMetrics &metrics, int available)
         {Id, QStringLiteral("0000000")},
         {Number, QStringLiteral("00000000000")},
         {Date, QStringLiteral("0000-00-00 00:00:00")},
-        {Amount, QStringLiteral("-99999999.99")},
+        {Amount, QStringLiteral("-999999999999.99")},
     };
     int specified = 0;
     for (const ColumnSpec &spec : columns())

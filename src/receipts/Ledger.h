@@ -46,7 +46,7 @@ public:
     static const QList<ColumnSpec> &columns();
     // The column widths for a list drawn in the font, `available` pixels wide: the widths of
     // columns() scaled to fill it, wide enough for a seven-digit id, an eleven-digit number, a
-    // whole date and an amount of 99,999,999.99.
+    // whole date and the largest amount a receipt is saved with (twelve integer digits).
     static QList<int> columnWidths(const QFontMetrics &metrics, int available);
     static const QStringList &rangeNames();
     static QString summaryFor(int receipts, double total);

@@ -219,7 +219,8 @@ bool CQueryDlg::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
-            static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier) {
+            (static_cast<QKeyEvent *>(event)->modifiers() & ~Qt::KeypadModifier) ==
+                Qt::NoModifier) {
             OnOK();
             return true;
         }

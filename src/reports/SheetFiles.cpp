@@ -27,7 +27,9 @@ void saveAndOpen(QWidget *parent, const QString &name,
     const QString path = QDir::toNativeSeparators(
         newPath(Choosers::documentsFolder(), name, QDateTime::currentDateTime()));
     ProgressWindow progress(parent, QStringLiteral("正在导出表格..."));
-    if (!write(path, progress)) {
+    const bool written = write(path, progress);
+    progress.finish();
+    if (!written) {
         QFile::remove(path);
         if (!progress.wasCancelled())
             MessageBoxes::warn(parent, QStringLiteral("无法写入表格文件：\n%1").arg(path));

@@ -53,7 +53,7 @@ QString withKeptPlace(const QString &text, const StoreMaintenance::Kept &kept)
 {
     if (kept.inTrash || kept.path.isEmpty())
         return text;
-    return text + QStringLiteral("\n原数据库保存在:\n%1").arg(QDir::toNativeSeparators(kept.path));
+    return text + QStringLiteral("\n原数据库保存在：\n%1").arg(QDir::toNativeSeparators(kept.path));
 }
 
 bool confirmed(QWidget *parent, const QString &text, const QString &caption)
@@ -115,6 +115,7 @@ void Restore(QWidget *parent)
     ProgressWindow progress(parent, QStringLiteral("正在恢复数据库..."));
     const StoreMaintenance::Outcome outcome =
         StoreMaintenance::restore(livePath(), chosen, progress);
+    progress.finish();
     if (progress.wasCancelled())
         return;
     if (!outcome.done) {

@@ -47,10 +47,13 @@ bool CAutoCompleteCombo::takeKey(const QKeyEvent &key)
 {
     m_completing = key.key() != Qt::Key_Backspace && key.key() != Qt::Key_Delete;
     QLineEdit *edit = lineEdit();
-    if (key.key() != Qt::Key_Escape || !edit->hasSelectedText() ||
-        edit->selectionEnd() != edit->text().size())
+    // Only the tail a completion selected goes, not a text selected whole on entering the box.
+    const bool completedTail = m_completedFrom > 0 && edit->selectionStart() == m_completedFrom &&
+                               edit->selectionEnd() == edit->text().size();
+    if (key.key() != Qt::Key_Escape || !completedTail)
         return false;
-    edit->setText(edit->text().left(edit->selectionStart()));
+    edit->setText(edit->text().left(m_completedFrom));
+    m_completedFrom = -1;
     return true;
 }
 
@@ -75,4 +78,5 @@ void CAutoCompleteCombo::complete(const QString &typed)
         return;
     }
     edit->setSelection(int(typed.size()), int(entry.size()) - int(typed.size()));
+    m_completedFrom = int(typed.size());
 }

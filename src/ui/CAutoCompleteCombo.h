@@ -27,4 +27,5 @@ private:
 
     bool m_sorted;
     bool m_completing = true;
+    int m_completedFrom = -1; // where the tail the last completion selected begins
 };

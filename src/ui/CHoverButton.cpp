@@ -72,7 +72,8 @@ void CHoverButton::mouseReleaseEvent(QMouseEvent *event)
 void CHoverButton::keyPressEvent(QKeyEvent *event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && event->modifiers() == Qt::NoModifier && !autoDefault() && !isDefault()) {
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (enter && plain && !autoDefault() && !isDefault()) {
         click();
         return;
     }

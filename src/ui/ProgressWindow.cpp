@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+#include <limits>
+
 namespace
 {
 
@@ -21,15 +23,15 @@ int showDelay()
 } // namespace
 
 ProgressWindow::ProgressWindow(QWidget *parent, const QString &label)
-    : m_dialog(label, QStringLiteral("取消"), 0, Steps, parent)
+    : m_dialog(label, QStringLiteral("取消"), 0, Steps, parent), m_delayMs(showDelay())
 {
     m_dialog.setWindowTitle(QStringLiteral("请稍候"));
     m_dialog.setWindowModality(Qt::WindowModal);
     m_dialog.setAutoClose(false);
     m_dialog.setAutoReset(false);
-    m_dialog.setMinimumDuration(showDelay());
-    m_dialog.setValue(0);
-    m_sinceShown.start();
+    // The dialog never shows itself (its own timer would show it over a message the work
+    // gives): it shows from advance() only, once the work has taken long enough.
+    m_dialog.setMinimumDuration(std::numeric_limits<int>::max());
     m_sinceStart.start();
 }
 
@@ -40,19 +42,28 @@ ProgressWindow::Delay ProgressWindow::setDelay(Delay delay)
 
 bool ProgressWindow::advance(qint64 done, qint64 total)
 {
-    if (m_sinceShown.elapsed() < UpdateEveryMs && done < total)
+    // The first step is always shown; later ones at most every so often.
+    if (m_sinceShown.isValid() && m_sinceShown.elapsed() < UpdateEveryMs && done < total)
         return !m_dialog.wasCanceled();
-    m_sinceShown.restart();
+    m_sinceShown.start();
     if (total <= 0) {
-        // A busy bar when the end is not known; it shows when the work has taken long.
-        m_dialog.setRange(0, 0);
-        if (!m_dialog.isVisible() && m_sinceStart.elapsed() >= m_dialog.minimumDuration())
-            m_dialog.show();
+        m_dialog.setRange(0, 0); // a busy bar when the end is not known
         m_dialog.setValue(int(done % 2));
-        QCoreApplication::processEvents();
     } else {
         m_dialog.setRange(0, Steps);
         m_dialog.setValue(int(qMin(done, total) * Steps / total));
     }
+    if (!m_dialog.isVisible() && m_sinceStart.elapsed() >= m_delayMs)
+        m_dialog.show();
+    // The windows keep painting; while the dialog is not shown yet, no click or key reaches them
+    // (once shown, the dialog keeps them from its window).
+    QCoreApplication::processEvents(m_dialog.isVisible() ? QEventLoop::AllEvents
+                                                         : QEventLoop::ExcludeUserInputEvents);
     return !m_dialog.wasCanceled();
+}
+
+void ProgressWindow::finish()
+{
+    m_cancelled = m_dialog.wasCanceled();
+    m_dialog.hide();
 }

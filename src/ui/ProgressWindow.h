@@ -15,7 +15,9 @@ public:
     ProgressWindow(QWidget *parent, const QString &label);
 
     bool advance(qint64 done, qint64 total) override;
-    bool wasCancelled() const { return m_dialog.wasCanceled(); }
+    // Closes the dialog when the work is over, before anything is said about it.
+    void finish();
+    bool wasCancelled() const { return m_cancelled || m_dialog.wasCanceled(); }
 
     // How long work goes on before the dialog shows (none: the program's own half second);
     // returns the previous way. Tests show it at once.
@@ -24,6 +26,8 @@ public:
 
 private:
     QProgressDialog m_dialog;
+    int m_delayMs; // how long the work goes on before the dialog shows
+    bool m_cancelled = false;
     QElapsedTimer m_sinceShown; // since the dialog was last brought up to date
     QElapsedTimer m_sinceStart;
 };

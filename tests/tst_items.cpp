@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <memory>
@@ -209,7 +210,8 @@ void ItemsTest::arrowsFillTheTextAndThePageOpensOnIt()
 void ItemsTest::enterOnTheRealDeleteQuestionKeepsTheEntry()
 {
     list()->selectOnly(0);
-    QCOMPARE(enterOnTheRealBox([this] { m_page->remove(); }), "确定要删除<房租>记录吗?");
+    QCOMPARE(enterOnTheRealBox([this] { m_page->findChild<QPushButton *>("7")->click(); }),
+             "确定要删除<房租>记录吗?");
     QCOMPARE(stored("NReceitems").size(), 3);
 }
 

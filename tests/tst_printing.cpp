@@ -342,7 +342,7 @@ void PrintingTest::enterOnTheRealQuestionsReplacesNothing()
     writeBmp(file("new.bmp"), Qt::green, 200);
     Choosers::setFileHook([this](const QString &, const QString &) { return file("new.bmp"); });
     CSealDlg seal;
-    QCOMPARE(enterOnTheRealBox([&seal] { seal.ImportSealPicture(); }),
+    QCOMPARE(enterOnTheRealBox([&seal] { seal.findChild<QPushButton *>("1")->click(); }),
              "导入后，原印章无法恢复，确定要执行些操作？");
     QCOMPARE(QImage(file("signet.bmp")).size(), QSize(120, 120));
 
@@ -351,7 +351,7 @@ void PrintingTest::enterOnTheRealQuestionsReplacesNothing()
     changed.height = -40;
     shared().printFonts.setDescription(PrintFonts::Title, changed);
     CFontSetDlg fonts;
-    QCOMPARE(enterOnTheRealBox([&fonts] { fonts.RestoreDefaultFonts(); }),
+    QCOMPARE(enterOnTheRealBox([&fonts] { fonts.findChild<QPushButton *>("1084")->click(); }),
              "此操作会将现有字体恢复到软件默认的字体，是否继续？");
     QCOMPARE(shared().printFonts.description(PrintFonts::Title).height, -40);
 }

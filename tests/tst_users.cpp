@@ -232,7 +232,8 @@ void UsersTest::enterOnTheRealDeleteQuestionKeepsTheUser()
 {
     openPage();
     mark(1);
-    QCOMPARE(enterOnTheRealBox([this] { m_page->deleteUser(); }), "真的要删除用户“ 张三 ”吗？");
+    QCOMPARE(enterOnTheRealBox([this] { m_page->findChild<QPushButton *>("7")->click(); }),
+             "真的要删除用户“ 张三 ”吗？");
     QCOMPARE(users().size(), 3);
 }
 

@@ -80,13 +80,14 @@ QString databasePath(const QString &programFolder)
 
 void RegisterDataSource(const QString &programFolder)
 {
-    // An entry an earlier version wrote may be readable by others: it is made private first.
-    keepPrivate(dataSourceSettings().fileName());
     const Entry stored = lookup();
-    if (stored.isServer())
-        registeredEntry() = stored;
-    else
-        useLocalStore(programFolder);
+    if (!stored.isServer()) {
+        useLocalStore(programFolder); // written anew, privately
+        return;
+    }
+    // An entry an earlier version wrote may be readable by others.
+    keepPrivate(dataSourceSettings().fileName());
+    registeredEntry() = stored;
 }
 
 Entry storeFile(const QString &path)

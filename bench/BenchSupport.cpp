@@ -1,8 +1,8 @@
 #include "BenchSupport.h"
 
 #include "app/SharedValues.h"
-#include "data/DataSource.h"
-#include "data/StoreSchema.h"
+#include "core/store/DataSource.h"
+#include "core/store/StoreSchema.h"
 
 #include <QFile>
 #include <QProcess>

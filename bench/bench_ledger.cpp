@@ -6,10 +6,10 @@
 
 #include "BenchSupport.h"
 
-#include "receipts/AmountCapitals.h"
-#include "receipts/Ledger.h"
-#include "receipts/LedgerRows.h"
-#include "reports/CSortListCtrl.h"
+#include "core/receipts/AmountCapitals.h"
+#include "core/receipts/Ledger.h"
+#include "core/receipts/LedgerRows.h"
+#include "gui/reports/CSortListCtrl.h"
 
 #include <QApplication>
 #include <QScrollBar>

@@ -6,10 +6,10 @@
 #include "BenchSupport.h"
 
 #include "app/SharedValues.h"
-#include "print/PrintFonts.h"
-#include "print/ReceiptPdf.h"
-#include "print/ReceiptPrinter.h"
-#include "receipts/AmountCapitals.h"
+#include "core/drawing/PrintFonts.h"
+#include "core/drawing/ReceiptPdf.h"
+#include "core/drawing/ReceiptPrinter.h"
+#include "core/receipts/AmountCapitals.h"
 
 #include <QApplication>
 #include <QPainter>

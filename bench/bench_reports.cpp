@@ -4,13 +4,13 @@
 
 #include "BenchSupport.h"
 
-#include "data/DataSource.h"
-#include "receipts/Ledger.h"
-#include "receipts/LedgerRows.h"
-#include "reports/CQueryDlg.h"
-#include "reports/MonthlyStatistics.h"
-#include "reports/ReceiptQuery.h"
-#include "reports/SheetExport.h"
+#include "core/receipts/Ledger.h"
+#include "core/receipts/LedgerRows.h"
+#include "core/reports/MonthlyStatistics.h"
+#include "core/reports/ReceiptQuery.h"
+#include "core/reports/SheetExport.h"
+#include "core/store/DataSource.h"
+#include "gui/reports/CQueryDlg.h"
 
 #include <QApplication>
 #include <QFile>

@@ -6,11 +6,11 @@
 
 #include "BenchSupport.h"
 
-#include "data/DataSource.h"
-#include "data/StoreCopy.h"
-#include "data/StoreSchema.h"
-#include "receipts/Ledger.h"
-#include "receipts/LedgerRows.h"
+#include "core/receipts/Ledger.h"
+#include "core/receipts/LedgerRows.h"
+#include "core/store/DataSource.h"
+#include "core/store/StoreCopy.h"
+#include "core/store/StoreSchema.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -1,6 +1,6 @@
 #include "PdfSupport.h"
 
-#include "print/ReceiptPrinter.h"
+#include "core/drawing/ReceiptPrinter.h"
 
 #include <QDir>
 #include <QElapsedTimer>

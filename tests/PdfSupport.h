@@ -1,6 +1,6 @@
 #pragma once
 
-#include "print/PrintTexts.h"
+#include "core/drawing/PrintTexts.h"
 
 #include <QList>
 #include <QRectF>

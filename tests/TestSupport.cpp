@@ -1,12 +1,12 @@
 #include "TestSupport.h"
 
 #include "app/SharedValues.h"
-#include "data/DataSource.h"
-#include "data/StoreSchema.h"
-#include "print/CMainFrame.h"
-#include "reports/SortableRows.h"
-#include "ui/ProgressWindow.h"
-#include "users/Passwords.h"
+#include "core/lists/SortableRows.h"
+#include "core/store/DataSource.h"
+#include "core/store/StoreSchema.h"
+#include "core/users/Passwords.h"
+#include "gui/controls/ProgressWindow.h"
+#include "gui/print/CMainFrame.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

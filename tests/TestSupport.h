@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/DataSource.h"
-#include "ui/MessageBoxes.h"
+#include "core/store/DataSource.h"
+#include "gui/controls/MessageBoxes.h"
 
 #include <QList>
 #include <QPoint>

@@ -2,8 +2,8 @@
 // names: each form is begun with the store's next number and saved with it. Prints the number
 // each receipt was stored with. Usage: save_receipts COUNT
 
-#include "data/StoredSettings.h"
-#include "receipts/ReceiptStore.h"
+#include "core/receipts/ReceiptStore.h"
+#include "core/settings/StoredSettings.h"
 
 #include <QCoreApplication>
 

@@ -1,12 +1,12 @@
 #include "TestSupport.h"
 
-#include "app/CAboutDlg.h"
-#include "app/HelpFile.h"
-#include "app/ProgramExit.h"
 #include "app/SharedValues.h"
-#include "app/UpdateCheck.h"
-#include "receipts/CReceiptBookDlg.h"
-#include "ui/CLinkStatic.h"
+#include "core/maintenance/ProgramExit.h"
+#include "gui/controls/CLinkStatic.h"
+#include "gui/desk/CAboutDlg.h"
+#include "gui/desk/CReceiptBookDlg.h"
+#include "gui/desk/HelpFile.h"
+#include "gui/desk/UpdateCheck.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "ui/CAutoCompleteCombo.h"
+#include "gui/controls/CAutoCompleteCombo.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "receipts/AmountCapitals.h"
+#include "core/receipts/AmountCapitals.h"
 
 #include <QTest>
 

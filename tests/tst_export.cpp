@@ -1,13 +1,13 @@
 #include "TestSupport.h"
 
 #include "app/SharedValues.h"
-#include "receipts/CReceiptBookDlg.h"
-#include "receipts/Ledger.h"
-#include "reports/CSortListCtrl.h"
-#include "reports/CStatDlg.h"
-#include "reports/SheetExport.h"
-#include "reports/SheetFiles.h"
-#include "ui/DesktopFiles.h"
+#include "core/receipts/Ledger.h"
+#include "core/reports/SheetExport.h"
+#include "gui/controls/DesktopFiles.h"
+#include "gui/desk/CReceiptBookDlg.h"
+#include "gui/reports/CSortListCtrl.h"
+#include "gui/reports/CStatDlg.h"
+#include "gui/reports/SheetFiles.h"
 
 #include <QDir>
 #include <QFile>

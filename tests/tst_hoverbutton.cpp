@@ -1,5 +1,5 @@
-#include "ui/CHoverButton.h"
-#include "ui/HoverButtonDrawing.h"
+#include "gui/controls/CHoverButton.h"
+#include "gui/controls/HoverButtonDrawing.h"
 
 #include <QApplication>
 #include <QEnterEvent>

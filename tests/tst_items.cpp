@@ -1,10 +1,10 @@
 #include "TestSupport.h"
 
-#include "data/StoreDialect.h"
+#include "core/store/StoreDialect.h"
 
 #include "app/SharedValues.h"
-#include "reports/CSortListCtrl.h"
-#include "settings/CItemsPage.h"
+#include "gui/reports/CSortListCtrl.h"
+#include "gui/settings/CItemsPage.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
-#include "receipts/Ledger.h"
-#include "receipts/LedgerRows.h"
+#include "core/receipts/Ledger.h"
+#include "core/receipts/LedgerRows.h"
 
 #include <QFile>
 #include <QSignalSpy>

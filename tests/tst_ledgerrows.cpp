@@ -1,14 +1,14 @@
 #include "TestSupport.h"
 
 #include "app/SharedValues.h"
-#include "data/Gbk.h"
-#include "data/StoreConnection.h"
-#include "data/TextNumber.h"
-#include "receipts/Ledger.h"
-#include "receipts/LedgerRows.h"
-#include "receipts/ReceiptStore.h"
-#include "reports/ListComparison.h"
-#include "reports/ReceiptQuery.h"
+#include "core/base/Gbk.h"
+#include "core/base/TextNumber.h"
+#include "core/lists/ListComparison.h"
+#include "core/receipts/Ledger.h"
+#include "core/receipts/LedgerRows.h"
+#include "core/receipts/ReceiptStore.h"
+#include "core/reports/ReceiptQuery.h"
+#include "core/store/StoreConnection.h"
 
 #include <QItemSelectionModel>
 #include <QRandomGenerator>

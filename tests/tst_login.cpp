@@ -2,9 +2,9 @@
 
 #include "app/CReceiptBookApp.h"
 #include "app/SharedValues.h"
-#include "reports/CSortListCtrl.h"
-#include "users/CLoginDlg.h"
-#include "users/Passwords.h"
+#include "core/users/Passwords.h"
+#include "gui/reports/CSortListCtrl.h"
+#include "gui/users/CLoginDlg.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,12 +1,12 @@
 #include "TestSupport.h"
 
-#include "app/ProgramExit.h"
 #include "app/SharedValues.h"
-#include "receipts/CReceiptBookDlg.h"
-#include "settings/CFileExportDialog.h"
-#include "settings/ExportFilters.h"
-#include "settings/StoreMaintenance.h"
-#include "ui/Choosers.h"
+#include "core/maintenance/ProgramExit.h"
+#include "core/maintenance/StoreMaintenance.h"
+#include "core/reports/ExportFilters.h"
+#include "gui/controls/Choosers.h"
+#include "gui/desk/CReceiptBookDlg.h"
+#include "gui/settings/CFileExportDialog.h"
 
 #include <QApplication>
 #include <QDir>

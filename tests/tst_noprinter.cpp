@@ -1,9 +1,9 @@
 #include "TestSupport.h"
 
 #include "app/SharedValues.h"
-#include "print/CMainFrame.h"
-#include "receipts/CReceiptBookDlg.h"
-#include "reports/CSortListCtrl.h"
+#include "gui/desk/CReceiptBookDlg.h"
+#include "gui/print/CMainFrame.h"
+#include "gui/reports/CSortListCtrl.h"
 
 #include <QApplication>
 #include <QComboBox>

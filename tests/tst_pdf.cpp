@@ -2,15 +2,15 @@
 #include "TestSupport.h"
 
 #include "app/SharedValues.h"
-#include "print/CMainFrame.h"
-#include "print/CTemplatePage.h"
-#include "print/CalibrationPage.h"
-#include "print/ReceiptPdf.h"
-#include "receipts/CReceiptBookDlg.h"
-#include "receipts/Ledger.h"
-#include "reports/CSortListCtrl.h"
-#include "ui/Choosers.h"
-#include "ui/DesktopFiles.h"
+#include "core/drawing/CalibrationPage.h"
+#include "core/drawing/ReceiptPdf.h"
+#include "core/receipts/Ledger.h"
+#include "gui/controls/Choosers.h"
+#include "gui/controls/DesktopFiles.h"
+#include "gui/desk/CReceiptBookDlg.h"
+#include "gui/print/CMainFrame.h"
+#include "gui/print/CTemplatePage.h"
+#include "gui/reports/CSortListCtrl.h"
 
 #include <QAction>
 #include <QApplication>

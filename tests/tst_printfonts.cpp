@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "print/PrintFonts.h"
+#include "core/drawing/PrintFonts.h"
 
 #include <QFile>
 #include <QFontInfo>

@@ -2,14 +2,14 @@
 #include "TestSupport.h"
 
 #include "app/SharedValues.h"
-#include "print/CFontSetDlg.h"
-#include "print/CPaperSizeDlg.h"
-#include "print/CPrinterSelectDlg.h"
-#include "print/CSealDlg.h"
-#include "print/CTemplatePage.h"
-#include "print/ReceiptPrinter.h"
-#include "receipts/AmountCapitals.h"
-#include "ui/Choosers.h"
+#include "core/drawing/ReceiptPrinter.h"
+#include "core/receipts/AmountCapitals.h"
+#include "gui/controls/Choosers.h"
+#include "gui/print/CFontSetDlg.h"
+#include "gui/print/CPaperSizeDlg.h"
+#include "gui/print/CPrinterSelectDlg.h"
+#include "gui/print/CSealDlg.h"
+#include "gui/print/CTemplatePage.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,12 +3,12 @@
 
 #include "app/CReceiptBookApp.h"
 #include "app/SharedValues.h"
-#include "print/CMainFrame.h"
-#include "print/CPrinterSelectDlg.h"
-#include "print/CTemplatePage.h"
-#include "print/Printers.h"
-#include "receipts/CReceiptBookDlg.h"
-#include "reports/CSortListCtrl.h"
+#include "core/drawing/Printers.h"
+#include "gui/desk/CReceiptBookDlg.h"
+#include "gui/print/CMainFrame.h"
+#include "gui/print/CPrinterSelectDlg.h"
+#include "gui/print/CTemplatePage.h"
+#include "gui/reports/CSortListCtrl.h"
 
 #include <QApplication>
 #include <QComboBox>

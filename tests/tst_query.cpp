@@ -1,12 +1,12 @@
 #include "TestSupport.h"
 
 #include "app/SharedValues.h"
-#include "receipts/CReceiptBookDlg.h"
-#include "receipts/Ledger.h"
-#include "receipts/LedgerRows.h"
-#include "reports/CQueryDlg.h"
-#include "reports/CSortListCtrl.h"
-#include "reports/ReceiptQuery.h"
+#include "core/receipts/Ledger.h"
+#include "core/receipts/LedgerRows.h"
+#include "core/reports/ReceiptQuery.h"
+#include "gui/desk/CReceiptBookDlg.h"
+#include "gui/reports/CQueryDlg.h"
+#include "gui/reports/CSortListCtrl.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
-#include "print/PaperFormats.h"
-#include "print/PrintTexts.h"
-#include "print/ReceiptDrawing.h"
+#include "core/drawing/PaperFormats.h"
+#include "core/drawing/PrintTexts.h"
+#include "core/drawing/ReceiptDrawing.h"
 
 #include <QImage>
 #include <QPainter>

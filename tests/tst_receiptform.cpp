@@ -2,11 +2,11 @@
 
 #include "app/CReceiptBookApp.h"
 #include "app/SharedValues.h"
-#include "receipts/CReceiptBookDlg.h"
-#include "receipts/Ledger.h"
-#include "reports/CSortListCtrl.h"
-#include "ui/CAutoCompleteCombo.h"
-#include "ui/DialogUnits.h"
+#include "core/receipts/Ledger.h"
+#include "gui/controls/CAutoCompleteCombo.h"
+#include "gui/controls/DialogUnits.h"
+#include "gui/desk/CReceiptBookDlg.h"
+#include "gui/reports/CSortListCtrl.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
-#include "data/StoredSettings.h"
-#include "print/Printers.h"
+#include "core/drawing/Printers.h"
+#include "core/settings/StoredSettings.h"
 
 #include <QTest>
 

@@ -1,16 +1,16 @@
 #include "TestSupport.h"
 
-#include "app/ProgramExit.h"
 #include "app/SharedValues.h"
-#include "data/StoreCopy.h"
-#include "data/StoreDialect.h"
-#include "data/StoreSchema.h"
-#include "receipts/CReceiptBookDlg.h"
-#include "receipts/ReceiptStore.h"
-#include "reports/CSortListCtrl.h"
-#include "settings/LedgerMaintenance.h"
-#include "settings/StoreMaintenance.h"
-#include "ui/Choosers.h"
+#include "core/maintenance/ProgramExit.h"
+#include "core/maintenance/StoreMaintenance.h"
+#include "core/receipts/ReceiptStore.h"
+#include "core/store/StoreCopy.h"
+#include "core/store/StoreDialect.h"
+#include "core/store/StoreSchema.h"
+#include "gui/controls/Choosers.h"
+#include "gui/desk/CReceiptBookDlg.h"
+#include "gui/reports/CSortListCtrl.h"
+#include "gui/settings/LedgerMaintenance.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 #include "TestSupport.h"
 
-#include "data/Gbk.h"
-#include "reports/CSortListCtrl.h"
-#include "reports/ListComparison.h"
-#include "reports/SortListModel.h"
+#include "core/base/Gbk.h"
+#include "core/lists/ListComparison.h"
+#include "core/lists/SortListModel.h"
+#include "gui/reports/CSortListCtrl.h"
 
 #include <QHeaderView>
 #include <QStringEncoder>

@@ -2,7 +2,7 @@
 
 #include "app/CReceiptBookApp.h"
 #include "app/SharedValues.h"
-#include "data/StoreSchema.h"
+#include "core/store/StoreSchema.h"
 
 #include <QAbstractButton>
 #include <QApplication>

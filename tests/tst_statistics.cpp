@@ -1,11 +1,11 @@
 #include "TestSupport.h"
 
 #include "app/SharedValues.h"
-#include "receipts/CReceiptBookDlg.h"
-#include "reports/CSortListCtrl.h"
-#include "reports/CStatDetailDlg.h"
-#include "reports/CStatDlg.h"
-#include "reports/MonthlyStatistics.h"
+#include "core/reports/MonthlyStatistics.h"
+#include "gui/desk/CReceiptBookDlg.h"
+#include "gui/reports/CSortListCtrl.h"
+#include "gui/reports/CStatDetailDlg.h"
+#include "gui/reports/CStatDlg.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 #include "TestSupport.h"
 
-#include "data/DataSource.h"
-#include "data/StoreConnection.h"
-#include "data/StoreSchema.h"
-#include "data/StoredSettings.h"
-#include "data/TextNumber.h"
+#include "core/base/TextNumber.h"
+#include "core/settings/StoredSettings.h"
+#include "core/store/DataSource.h"
+#include "core/store/StoreConnection.h"
+#include "core/store/StoreSchema.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "ui/CTipComboBox.h"
+#include "gui/controls/CTipComboBox.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "TestSupport.h"
 
 #include "app/SharedValues.h"
-#include "reports/CSortListCtrl.h"
-#include "users/CUserDialogs.h"
-#include "users/CUsersPage.h"
-#include "users/Passwords.h"
+#include "core/users/Passwords.h"
+#include "gui/reports/CSortListCtrl.h"
+#include "gui/users/CUserDialogs.h"
+#include "gui/users/CUsersPage.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,11 +1,11 @@
 #include "CReceiptBookApp.h"
 
 #include "SharedValues.h"
-#include "data/DataSource.h"
-#include "data/StoreSchema.h"
-#include "receipts/CReceiptBookDlg.h"
-#include "ui/MessageBoxes.h"
-#include "users/CLoginDlg.h"
+#include "core/store/DataSource.h"
+#include "core/store/StoreSchema.h"
+#include "gui/controls/MessageBoxes.h"
+#include "gui/desk/CReceiptBookDlg.h"
+#include "gui/users/CLoginDlg.h"
 
 #include <QApplication>
 #include <QDir>

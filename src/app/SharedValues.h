@@ -1,8 +1,8 @@
 #pragma once
 
-#include "data/StoredSettings.h"
-#include "print/PrintFonts.h"
-#include "settings/ItemTables.h"
+#include "core/drawing/PrintFonts.h"
+#include "core/settings/ItemTables.h"
+#include "core/settings/StoredSettings.h"
 
 #include <QString>
 

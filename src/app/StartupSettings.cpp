@@ -1,8 +1,8 @@
 #include "StartupSettings.h"
 
 #include "SharedValues.h"
-#include "data/StoreConnection.h"
-#include "data/TextNumber.h"
+#include "core/base/TextNumber.h"
+#include "core/store/StoreConnection.h"
 
 StartupSettings StartupSettings::LoadStartupSettings(bool storeAnswered)
 {

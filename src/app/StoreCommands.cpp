@@ -1,10 +1,10 @@
 #include "StoreCommands.h"
 
-#include "data/DataSource.h"
-#include "data/Notices.h"
-#include "data/StoreConnection.h"
-#include "data/StoreCopy.h"
-#include "data/StoreSchema.h"
+#include "core/base/Notices.h"
+#include "core/store/DataSource.h"
+#include "core/store/StoreConnection.h"
+#include "core/store/StoreCopy.h"
+#include "core/store/StoreSchema.h"
 
 #include <QDir>
 #include <QElapsedTimer>

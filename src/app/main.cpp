@@ -1,8 +1,8 @@
-#include "app/CReceiptBookApp.h"
-#include "app/CommandLine.h"
-#include "app/SharedValues.h"
-#include "app/StoreCommands.h"
-#include "ui/MessageBoxes.h"
+#include "CReceiptBookApp.h"
+#include "CommandLine.h"
+#include "SharedValues.h"
+#include "StoreCommands.h"
+#include "gui/controls/MessageBoxes.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/base/WorkProgress.h"
+#include "core/store/DataSource.h"
+
+#include <QDate>
+#include <QString>
+
+// Whole-ledger operations: a backup copy, a restore from such a copy, a fresh ledger. The live
+// ledger is replaced in one step, never left half-written, and the replaced one is kept in the
+// desktop's trash (or beside the ledger when there is no trash).
+namespace StoreMaintenance
+{
+
+// "2016-3-5Quorim数据库备份.zvd": the day without leading zeros.
+QString suggestedBackupName(const QDate &day);
+
+// A consistent copy of the live ledger, even while another connection writes to it; an existing
+// file of the target's name is replaced only by a complete copy.
+bool backup(const QString &livePath, const QString &target);
+// The same for a ledger on a server: a store file with a copy of every row.
+bool backupServer(const DataSource::Entry &server, const QString &target);
+
+// Whether the path names the live ledger: the same file by any spelling of its name (letter
+// case) or any link to it.
+bool namesLiveLedger(const QString &livePath, const QString &path);
+
+// A ledger is usable when it has every table and column this program reads.
+enum class RestoreSource { Usable, LiveLedgerItself, NotALedger };
+RestoreSource checkRestoreSource(const QString &livePath, const QString &chosen);
+
+struct Kept {
+    QString path;         // where the replaced ledger went
+    bool inTrash = false; // false: beside the ledger, the desktop has no trash to take it
+};
+
+struct Outcome {
+    bool done = false;
+    Kept kept;
+};
+
+// A cancelled restore changes nothing.
+Outcome restore(const QString &livePath, const QString &chosen,
+                WorkProgress &progress = WorkProgress::unwatched());
+// The new ledger is a copy of the template when it is a ledger; otherwise a new store, which
+// then also becomes the template. Either way it holds the users of the ledger it replaces.
+Outcome startFresh(const QString &livePath, const QString &templatePath);
+
+} // namespace StoreMaintenance

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Receipt.h"
+
+#include "core/settings/StoredSettings.h"
+
+#include <QStringList>
+
+#include <optional>
+
+// The statements on table NewReceipt. Each opens its own connection and reports its own
+// failures.
+namespace ReceiptStore
+{
+
+struct Inserted {
+    qint64 id = 0;
+    QString number;     // the number stored with the receipt
+    QString nextNumber; // the store's next number after it
+};
+
+// Stores a new, normal receipt together with the form defaults it leaves for the next one, the
+// number after the stored one among them: both or neither, while the settings row is held, so
+// that a store shared by several machines gives each number once. A receipt whose number is
+// `givenNumber`, the store's next number when its form was begun, takes the store's next number
+// as it is now; a number typed over is stored as typed.
+std::optional<Inserted> InsertReceipt(Receipt receipt, StoredSettings defaults,
+                                      const QString &givenNumber);
+struct Updated {
+    bool found = false; // false: no receipt has the id (deleted meanwhile), nothing was stored
+    QString nextNumber; // the store's next number, as other machines may have moved it
+};
+// Changes every field of the receipt but its number and its status, together with the form's
+// choices among the defaults; the store's next number stays as it is. Nothing when the store
+// refused.
+std::optional<Updated> UpdateReceipt(const QString &id, const Receipt &receipt,
+                                     const StoredSettings &defaults);
+// Deletes receipts one by one, stopping at the first failure; returns how many were deleted.
+int deleteReceipts(const QStringList &ids);
+bool setStatus(const QString &id, const QString &status);
+// The number of every stored receipt, in the order of their ids; nothing when the store cannot
+// be read.
+std::optional<QStringList> receiptNumbers();
+
+} // namespace ReceiptStore

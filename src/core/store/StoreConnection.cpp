@@ -1,0 +1,231 @@
+#include "StoreConnection.h"
+
+#include "DataSource.h"
+#include "core/base/Notices.h"
+
+#include <QAtomicInteger>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QUrl>
+
+namespace
+{
+
+QString nextConnectionName()
+{
+    static QAtomicInteger<quint64> counter;
+    return DataSource::Name + QLatin1Char('-') + QString::number(++counter);
+}
+
+// Opens an existing store file read-write; a missing file is not created.
+bool openFile(QSqlDatabase &db, const DataSource::Entry &entry)
+{
+    if (!QFileInfo(entry.database).isFile())
+        return false;
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+    QUrl uri = QUrl::fromLocalFile(entry.database);
+    uri.setQuery(QStringLiteral("mode=rw"));
+    db.setDatabaseName(QString::fromLatin1(uri.toEncoded()));
+    if (!db.open())
+        return false;
+    // SQLite reads the header lazily: a file that is not a database fails here.
+    QSqlQuery probe(db);
+    return probe.exec(QStringLiteral("select count(*) from sqlite_master"));
+}
+
+bool openServer(QSqlDatabase &db, const DataSource::Entry &entry)
+{
+    db.setHostName(entry.host);
+    db.setPort(entry.port);
+    db.setDatabaseName(entry.database);
+    db.setUserName(entry.user);
+    if (!entry.password.isEmpty())
+        db.setPassword(entry.password);
+    // A server that stops answering fails the statement instead of holding the clerk's save:
+    // dead peers are found by keep-alives, a statement that waits too long is cancelled.
+    db.setConnectOptions(
+        QStringLiteral("connect_timeout=5;keepalives=1;keepalives_idle=5;keepalives_interval=2;"
+                       "keepalives_count=3;tcp_user_timeout=15000;"
+                       "options='-c client_min_messages=warning -c statement_timeout=%1'")
+            .arg(DataSource::statementTimeoutMs()));
+    // Amounts are NUMERIC there: read as their decimal text, not through a double.
+    db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    return db.open();
+}
+
+bool openStore(QSqlDatabase &db, const DataSource::Entry &entry)
+{
+    if (entry.isServer())
+        return openServer(db, entry);
+    return entry.driver == DataSource::LocalDriver && openFile(db, entry);
+}
+
+// Texts are stored as texts, never as NULL, even when nothing was typed.
+QVariant storedValue(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString && value.toString().isNull())
+        return QStringLiteral("");
+    return value;
+}
+
+void report(const QSqlError &error)
+{
+    QString text = error.databaseText();
+    if (text.isEmpty())
+        text = error.text();
+    Notices::show({text, QString(), Notice::Icon::Critical});
+}
+
+} // namespace
+
+QString whereClause(const QString &condition)
+{
+    return condition.isEmpty() ? QString() : QStringLiteral(" where ") + condition;
+}
+
+StoreConnection::StoreConnection() : StoreConnection(DataSource::current()) {}
+
+StoreConnection::StoreConnection(const DataSource::Entry &entry)
+    : m_name(nextConnectionName()), m_server(entry.isServer())
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(
+            entry.isServer() ? DataSource::ServerDriver : DataSource::LocalDriver, m_name);
+        m_open = openStore(db, entry);
+        if (!m_open)
+            db.close();
+    }
+    if (!m_open)
+        Notices::show({Notices::CannotOpenStore, QString(), Notice::Icon::Warning});
+}
+
+StoreConnection::~StoreConnection()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (m_inTransaction)
+            db.rollback();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+bool StoreConnection::prepareAndRun(QSqlQuery &query, const QString &statement,
+                                    const QVariantList &values, bool reportRejected)
+{
+    query.setForwardOnly(true);
+    bool ok = false;
+    if (values.isEmpty()) {
+        // Nothing to bind; the server prepares no statement that makes tables or indexes.
+        ok = query.exec(statement);
+    } else {
+        ok = query.prepare(statement);
+        for (const QVariant &value : values)
+            query.addBindValue(storedValue(value));
+        ok = ok && query.exec();
+    }
+    if (!ok && reportRejected)
+        report(query.lastError());
+    return ok;
+}
+
+QVariant StoreConnection::nativeHandle() const
+{
+    return QSqlDatabase::database(m_name, false).driver()->handle();
+}
+
+bool StoreConnection::execute(const QString &statement, const QVariantList &values)
+{
+    if (!m_open)
+        return false;
+    QSqlQuery query(QSqlDatabase::database(m_name, false));
+    return prepareAndRun(query, statement, values);
+}
+
+std::optional<int> StoreConnection::changeRows(const QString &statement, const QVariantList &values)
+{
+    if (!m_open)
+        return std::nullopt;
+    QSqlQuery query(QSqlDatabase::database(m_name, false));
+    if (!prepareAndRun(query, statement, values))
+        return std::nullopt;
+    return query.numRowsAffected();
+}
+
+StoreCursor StoreConnection::tryQuery(const QString &statement, const QVariantList &values)
+{
+    return cursorOf(statement, values, false);
+}
+
+std::optional<QStringList> StoreConnection::firstColumn(const QString &statement)
+{
+    StoreCursor cursor = query(statement);
+    if (!cursor.isValid())
+        return std::nullopt;
+    QStringList texts;
+    while (cursor.next())
+        texts << cursor.text(0);
+    return texts;
+}
+
+bool StoreConnection::transaction()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    if (!m_open)
+        return false;
+    m_inTransaction = db.transaction();
+    if (!m_inTransaction)
+        report(db.lastError());
+    return m_inTransaction;
+}
+
+bool StoreConnection::readSnapshot()
+{
+    // SQLite's read transaction is a snapshot already; the server's default isolation reads
+    // each statement afresh.
+    return transaction() &&
+           (!m_server || execute(QStringLiteral("set transaction isolation level repeatable read,"
+                                                " read only")));
+}
+
+bool StoreConnection::commit()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    if (!m_open)
+        return false;
+    m_inTransaction = false;
+    if (db.commit())
+        return true;
+    report(db.lastError());
+    db.rollback();
+    return false;
+}
+
+StoreCursor StoreConnection::query(const QString &statement, const QVariantList &values)
+{
+    return cursorOf(statement, values, true);
+}
+
+StoreCursor StoreConnection::cursorOf(const QString &statement, const QVariantList &values,
+                                      bool reportRejected)
+{
+    if (!m_open)
+        return {};
+    QSqlQuery query(QSqlDatabase::database(m_name, false));
+    if (!prepareAndRun(query, statement, values, reportRejected))
+        return {};
+    return StoreCursor(std::move(query));
+}
+
+StoreCursor::StoreCursor(QSqlQuery &&query) : m_query(std::move(query)), m_valid(true) {}
+
+QString StoreCursor::textOf(const QVariant &value)
+{
+    if (value.isNull())
+        return QString();
+    if (value.typeId() == QMetaType::Double)
+        return QString::number(value.toDouble(), 'f', 2);
+    return value.toString();
+}

@@ -1,0 +1,65 @@
+#include "MessageBoxes.h"
+
+#include "core/base/Notices.h"
+#include "core/base/Replaceable.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace
+{
+
+using Answers =
+    Replaceable<struct MessageBoxesTag, QMessageBox::StandardButton(const MessageBoxes::Request &)>;
+
+QMessageBox::Icon iconOf(Notice::Icon icon)
+{
+    switch (icon) {
+    case Notice::Icon::Warning:
+        return QMessageBox::Warning;
+    case Notice::Icon::Critical:
+        return QMessageBox::Critical;
+    case Notice::Icon::Information:
+        return QMessageBox::Information;
+    case Notice::Icon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+namespace MessageBoxes
+{
+
+Hook setHook(Hook hook)
+{
+    return Answers::replace(std::move(hook));
+}
+
+QMessageBox::StandardButton ask(QWidget *parent, const Request &request)
+{
+    Request shown = request;
+    if (shown.caption.isEmpty())
+        shown.caption = QApplication::applicationName();
+    if (Answers::current())
+        return Answers::current()(shown);
+    QMessageBox box(shown.icon, shown.caption, shown.text, shown.buttons, parent);
+    if (shown.defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(shown.defaultButton);
+    return QMessageBox::StandardButton(box.exec());
+}
+
+void warn(QWidget *parent, const QString &text, const QString &caption)
+{
+    ask(parent, {text, caption, QMessageBox::Warning});
+}
+
+void routeNotices()
+{
+    Notices::setHandler([](const Notice &notice) {
+        ask(QApplication::activeWindow(), {notice.text, notice.caption, iconOf(notice.icon)});
+    });
+}
+
+} // namespace MessageBoxes

@@ -1,0 +1,882 @@
+#include "CReceiptBookDlg.h"
+
+#include "CAboutDlg.h"
+#include "HelpFile.h"
+#include "app/SharedValues.h"
+#include "core/base/TextNumber.h"
+#include "core/base/TypedText.h"
+#include "core/drawing/ReceiptPdf.h"
+#include "core/drawing/ReceiptPrinter.h"
+#include "core/receipts/AmountCapitals.h"
+#include "core/receipts/Ledger.h"
+#include "core/receipts/LedgerRows.h"
+#include "core/receipts/ReceiptStore.h"
+#include "gui/print/CMainFrame.h"
+#include "gui/print/PdfFiles.h"
+
+#include "core/reports/SheetExport.h"
+#include "gui/controls/CAutoCompleteCombo.h"
+#include "gui/controls/CHoverButton.h"
+#include "gui/controls/CalendarKeys.h"
+#include "gui/controls/Controls.h"
+#include "gui/controls/DialogUnits.h"
+#include "gui/controls/MessageBoxes.h"
+#include "gui/controls/ProgressWindow.h"
+#include "gui/reports/CQueryDlg.h"
+#include "gui/reports/CSortListCtrl.h"
+#include "gui/reports/CStatDlg.h"
+#include "gui/reports/SheetFiles.h"
+#include "gui/settings/CSettingsDlg.h"
+#include "gui/settings/LedgerMaintenance.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QEventLoop>
+#include <QFrame>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QWheelEvent>
+
+#include <climits>
+#include <functional>
+
+namespace
+{
+
+const QString ModifyCaption = QStringLiteral("修改并打印(&M)");
+const QString NewCaption = QStringLiteral("打印并保存(&S)");
+const QColor WindowBackground(245, 245, 245);
+const Qt::Alignment RightCentred = Qt::AlignRight | Qt::AlignVCenter;
+const Qt::Alignment LeftCentred = Qt::AlignLeft | Qt::AlignVCenter;
+const int LedgerRowHeight = 19;
+const QSize WindowUnits(478, 361);
+
+// The free area of the screen, less what a window's frame and title take.
+QSize screenRoom()
+{
+    constexpr int FrameWidth = 16;
+    constexpr int FrameHeight = 40;
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return QSize(INT_MAX, INT_MAX);
+    return screen->availableGeometry().size() - QSize(FrameWidth, FrameHeight);
+}
+
+bool confirm(QWidget *parent, const QString &text)
+{
+    return MessageBoxes::ask(parent, {text, QStringLiteral("确认"), QMessageBox::Warning,
+                                      QMessageBox::Ok | QMessageBox::Cancel,
+                                      QMessageBox::Cancel}) == QMessageBox::Ok;
+}
+
+// A numbered control at its place in the window.
+template <typename Control> Control *placed(Control *control, const char *id, const QRect &rect)
+{
+    numbered(control, id)->setGeometry(rect);
+    return control;
+}
+
+void showText(QLineEdit *edit, const QString &text)
+{
+    if (edit->text() != text)
+        edit->setText(text);
+}
+
+void showText(QComboBox *combo, const QString &text)
+{
+    if (combo->currentText() != text)
+        combo->setEditText(text);
+}
+
+QDate dateOfLedgerText(const QString &text)
+{
+    return QDate(TextNumber::toInt(QStringView(text).left(4)),
+                 TextNumber::toInt(QStringView(text).mid(5)),
+                 TextNumber::toInt(QStringView(text).mid(8)));
+}
+
+} // namespace
+
+CReceiptBookDlg::CReceiptBookDlg(QWidget *parent) : QDialog(parent)
+{
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFont(DialogUnits::fitting(QFont(QStringLiteral("Tahoma"), 9), WindowUnits, screenRoom()));
+    fillBackground(this, WindowBackground);
+    const DialogUnits units(font());
+    setFixedSize(units.size(WindowUnits.width(), WindowUnits.height()));
+    createForm(units);
+    createButtons(units);
+    createLedger(units);
+    createSaveMenu();
+    loadOpeningValues();
+    for (QWidget *child : findChildren<QWidget *>())
+        child->installEventFilter(this);
+}
+
+CReceiptBookDlg::~CReceiptBookDlg() = default;
+
+QString CReceiptBookDlg::titleFor(const QString &userName, const QString &userRight)
+{
+    return QStringLiteral("ZhelvoV2.4.6 --- 用户名：%1（%2）").arg(userName, userRight);
+}
+
+void CReceiptBookDlg::run()
+{
+    QEventLoop loop;
+    connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    loop.exec(QEventLoop::DialogExec);
+}
+
+QLabel *CReceiptBookDlg::addLabel(const QString &text, Qt::Alignment alignment, const QRect &rect)
+{
+    auto *label = new QLabel(text, this);
+    label->setAlignment(alignment);
+    label->setGeometry(rect);
+    return label;
+}
+
+QPushButton *CReceiptBookDlg::addButton(const char *id, const QString &text, const QRect &rect)
+{
+    auto *button = placed(new CHoverButton(text, this), id, rect);
+    button->setAutoDefault(false);
+    return button;
+}
+
+CAutoCompleteCombo *CReceiptBookDlg::addCombo(const char *id, bool sorted, const QRect &rect)
+{
+    return placed(new CAutoCompleteCombo(sorted, this), id, rect);
+}
+
+void CReceiptBookDlg::createForm(const DialogUnits &u)
+{
+    placed(new QGroupBox(this), "1029", u.rect(10, 4, 378, 147));
+    for (const QRect &rule : {u.rect(10, 31, 378, 1), u.rect(271, 32, 1, 119)}) {
+        auto *line = new QFrame(this);
+        line->setFrameShape(rule.height() > rule.width() ? QFrame::VLine : QFrame::HLine);
+        line->setFrameShadow(QFrame::Sunken);
+        line->setGeometry(rule);
+    }
+
+    m_dateSwitch =
+        placed(new QCheckBox(QStringLiteral("开票日期："), this), "1057", u.rect(32, 15, 44, 12));
+    connect(m_dateSwitch, &QCheckBox::clicked, this, [this] {
+        readForm();
+        m_date->setEnabled(m_values.dateSwitch);
+    });
+    m_date = placed(new QDateEdit(this), "1008", u.rect(79, 14, 98, 12));
+    m_date->setCalendarPopup(true);
+    openCalendarOnKeys(m_date);
+    m_date->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
+    addLabel(QStringLiteral("NO："), LeftCentred, u.rect(256, 14, 16, 12));
+    m_number = placed(new QLineEdit(this), "1027", u.rect(282, 14, 97, 12));
+
+    addLabel(QStringLiteral("缴款单位或个人："), RightCentred, u.rect(18, 38, 58, 12));
+    m_payer = addCombo("1037", true, u.rect(79, 38, 182, 12));
+    addLabel(QStringLiteral("款  项  内  容："), RightCentred, u.rect(18, 60, 58, 12));
+    m_items = addCombo("1002", true, u.rect(79, 60, 182, 12));
+    addLabel(QStringLiteral("金           额 ："), RightCentred, u.rect(18, 82, 58, 12));
+    m_amount = placed(new QLineEdit(this), "1023", u.rect(79, 82, 66, 12));
+    connect(m_amount, &QLineEdit::textEdited, this, &CReceiptBookDlg::OnAmountChanged);
+    addLabel(QStringLiteral("收款方式："), LeftCentred, u.rect(176, 82, 35, 12));
+    m_payModule = addCombo("1005", false, u.rect(214, 82, 47, 12));
+    addLabel(QStringLiteral("人    民    币    \n （ 大   写 ）    "),
+             Qt::AlignRight | Qt::AlignTop, u.rect(18, 102, 58, 16));
+    m_capitals = placed(new QLineEdit(this), "1010", u.rect(79, 104, 182, 12));
+    addLabel(QStringLiteral("收  款  单  位："), RightCentred, u.rect(18, 129, 58, 12));
+    m_company = addCombo("1026", true, u.rect(79, 129, 98, 12));
+    addLabel(QStringLiteral("收款人："), RightCentred, u.rect(181, 129, 31, 12));
+    m_payee = addCombo("1025", true, u.rect(214, 129, 47, 12));
+    addLabel(QStringLiteral("备 注："), LeftCentred, u.rect(282, 45, 31, 12));
+    m_remark = placed(new QPlainTextEdit(this), "1007", u.rect(282, 60, 97, 81));
+    m_remark->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_remark->setTabChangesFocus(true);
+    m_itemCombos = {m_items, m_payer, m_payee, m_payModule, m_company};
+}
+
+void CReceiptBookDlg::createButtons(const DialogUnits &u)
+{
+    QPushButton *help = addButton("11", QStringLiteral("帮助(&H)"), u.rect(410, 9, 55, 17));
+    connect(help, &QPushButton::clicked, this,
+            [this, help] { OpenHelpMenu(help->mapToGlobal(help->rect().bottomLeft())); });
+    auto *f1 = new QShortcut(QKeySequence::HelpContents, this);
+    connect(f1, &QShortcut::activated, this, [] { HelpFile::openHelp(); });
+    QPushButton *settings = addButton("9", QStringLiteral("设置(&I)"), u.rect(410, 40, 55, 17));
+    connect(settings, &QPushButton::clicked, this, &CReceiptBookDlg::OpenSettings);
+    QPushButton *newButton = addButton("5", QStringLiteral("新建(&N)"), u.rect(410, 71, 55, 17));
+    connect(newButton, &QPushButton::clicked, this, [this] {
+        OnNewReceipt();
+        m_payer->setFocus(); // a new receipt is typed from its payer on
+    });
+    QPushButton *preview =
+        addButton("1065", QStringLiteral("打印预览(&P)"), u.rect(410, 102, 55, 17));
+    connect(preview, &QPushButton::clicked, this, &CReceiptBookDlg::OpenPrintPreview);
+    m_saveButton = addButton("6", NewCaption, u.rect(410, 133, 55, 17));
+    connect(m_saveButton, &QPushButton::clicked, this, [this] {
+        m_saveMenu->exec(m_saveButton->mapToGlobal(m_saveButton->rect().bottomLeft()));
+    });
+    QPushButton *query = addButton("8", QStringLiteral("查询(&Q)"), u.rect(48, 335, 64, 17));
+    connect(query, &QPushButton::clicked, this, &CReceiptBookDlg::OpenQuery);
+    QPushButton *statistics =
+        addButton("14", QStringLiteral("分类统计(&C)"), u.rect(154, 335, 64, 17));
+    connect(statistics, &QPushButton::clicked, this, &CReceiptBookDlg::OpenStatistics);
+    QPushButton *exportButton =
+        addButton("1050", QStringLiteral("导出Excel表(&E)"), u.rect(260, 335, 64, 17));
+    connect(exportButton, &QPushButton::clicked, this, &CReceiptBookDlg::ExportLedgerToSheet);
+    QPushButton *dataButton =
+        addButton("13", QStringLiteral("管理数据(&M)"), u.rect(366, 335, 64, 17));
+    connect(dataButton, &QPushButton::clicked, this, [this, dataButton] {
+        OpenDataMenu(dataButton->mapToGlobal(dataButton->rect().bottomLeft()));
+    });
+}
+
+void CReceiptBookDlg::OpenHelpMenu(const QPoint &globalPosition)
+{
+    QMenu menu(QStringLiteral("帮助菜单"), this);
+    menu.setObjectName(QStringLiteral("156"));
+    QAction *help = menu.addAction(QStringLiteral("帮助(&H)..."));
+    help->setObjectName(QStringLiteral("32776"));
+    connect(help, &QAction::triggered, this, [] { HelpFile::openHelp(); });
+    menu.addSeparator();
+    QAction *about = menu.addAction(QStringLiteral("关于(&A)..."));
+    about->setObjectName(QStringLiteral("32778"));
+    connect(about, &QAction::triggered, this, [] {
+        CAboutDlg box;
+        box.exec();
+    });
+    menu.exec(globalPosition);
+}
+
+void CReceiptBookDlg::OpenDataMenu(const QPoint &globalPosition)
+{
+    QMenu menu(QStringLiteral("数据菜单"), this);
+    menu.setObjectName(QStringLiteral("151"));
+    const struct {
+        const char *id;
+        QString text;
+        void (*command)(QWidget *parent);
+        bool administratorsOnly;
+    } entries[] = {
+        {"32772", QStringLiteral("导入恢复数据库(&I)"), LedgerMaintenance::Restore, true},
+        {"32773", QStringLiteral("导出备份数据库(&O)"), LedgerMaintenance::Backup, false},
+        {"32785", QStringLiteral("重新开始记账(&R)"), LedgerMaintenance::StartFresh, true},
+    };
+    for (const auto &entry : entries) {
+        if (!menu.actions().isEmpty())
+            menu.addSeparator();
+        QAction *action = menu.addAction(entry.text);
+        action->setObjectName(QLatin1String(entry.id));
+        action->setEnabled(!entry.administratorsOnly || !shared().isOrdinaryUser());
+        const auto command = entry.command;
+        connect(action, &QAction::triggered, this, [this, command] { command(this); });
+    }
+    menu.exec(globalPosition);
+}
+
+void CReceiptBookDlg::OpenQuery()
+{
+    CQueryDlg query(*m_ledger, this);
+    query.exec();
+}
+
+void CReceiptBookDlg::OpenStatistics()
+{
+    CStatDlg statistics(this);
+    statistics.exec();
+}
+
+void CReceiptBookDlg::ExportLedgerToSheet()
+{
+    SheetFiles::saveAndOpen(
+        this, QStringLiteral("收款记录"), [this](const QString &path, WorkProgress &progress) {
+            return SheetExport::writeLedger(path, *m_list->listModel(), Ledger::Amount, progress);
+        });
+}
+
+void CReceiptBookDlg::createLedger(const DialogUnits &u)
+{
+    QLabel *hint = addLabel(
+        QStringLiteral("[双击查看记录；右键功能菜单；可按住Ctrl或Shift键选中多条记录批量打印]"),
+        LeftCentred, u.rect(10, 157, 233, 11));
+    numbered(hint, "1060");
+    setColour(hint, QPalette::WindowText, QColor(0, 0, 255));
+    QLabel *rangeLabel =
+        addLabel(QStringLiteral("显示范围："), LeftCentred, u.rect(288, 155, 35, 11));
+    numbered(rangeLabel, "1064");
+    setColour(rangeLabel, QPalette::WindowText, QColor(0, 199, 0));
+    m_range = placed(new QComboBox(this), "1015", u.rect(327, 155, 62, 12));
+    m_range->addItems(Ledger::rangeNames());
+    connect(m_range, &QComboBox::activated, this, &CReceiptBookDlg::OnDisplayRangeChanged);
+
+    auto *rows = new LedgerRows;
+    m_list = placed(new CSortListCtrl(rows, this), "1000", u.rect(10, 171, 458, 139));
+    m_list->setRowHeight(LedgerRowHeight);
+    QList<CSortListCtrl::Column> columns;
+    const int listWidth = m_list->width() - 2 * m_list->frameWidth() -
+                          m_list->verticalScrollBar()->sizeHint().width();
+    const QList<int> widths = Ledger::columnWidths(m_list->fontMetrics(), listWidth);
+    for (int column = 0; column < Ledger::ColumnCount; ++column) {
+        const Ledger::ColumnSpec &spec = Ledger::columns()[column];
+        columns << CSortListCtrl::Column{spec.heading, widths[column], spec.alignment};
+    }
+    m_list->setColumns(columns);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
+        OnLedgerRightClick(m_list->viewport()->mapToGlobal(position));
+    });
+    connect(m_list, &QAbstractItemView::doubleClicked, this, [this] { ViewRecord(); });
+
+    m_summary = addLabel(QString(), LeftCentred, u.rect(10, 309, 458, 17));
+    numbered(m_summary, "1062");
+    m_summary->setFont(QFont(QStringLiteral("宋体"), 11.8));
+    setColour(m_summary, QPalette::WindowText, QColor(255, 255, 0));
+    fillBackground(m_summary, QColor(115, 151, 234));
+
+    m_ledger = new Ledger(rows, QDate::currentDate(), this);
+    m_summary->setText(m_ledger->summaryText());
+    connect(m_ledger, &Ledger::summaryChanged, m_summary, &QLabel::setText);
+}
+
+void CReceiptBookDlg::createSaveMenu()
+{
+    m_saveMenu = new QMenu(QStringLiteral("保存菜单"), this);
+    m_saveMenu->setObjectName(QStringLiteral("154"));
+    QAction *printAndSave = m_saveMenu->addAction(QStringLiteral("打印/保存(&M)"));
+    printAndSave->setObjectName(QStringLiteral("32775"));
+    connect(printAndSave, &QAction::triggered, this, [this] { saveAndStartNew(true); });
+    m_saveMenu->addSeparator();
+    QAction *print = m_saveMenu->addAction(QStringLiteral("打印(&P)"));
+    print->setObjectName(QStringLiteral("32782"));
+    connect(print, &QAction::triggered, this, &CReceiptBookDlg::printForm);
+    m_saveMenu->addSeparator();
+    QAction *save = m_saveMenu->addAction(QStringLiteral("保存(&S)"));
+    save->setObjectName(QStringLiteral("32774"));
+    connect(save, &QAction::triggered, this, [this] { saveAndStartNew(false); });
+}
+
+void CReceiptBookDlg::loadOpeningValues()
+{
+    SharedValues &values = shared();
+    StoredSettings &settings = values.settings;
+    settings.LoadStoredSettings();
+    const bool knownRange =
+        settings.displayRange >= 0 && settings.displayRange < Ledger::RangeCount;
+    m_range->setCurrentIndex(knownRange ? settings.displayRange : Ledger::AllReceipts);
+    m_values.number = settings.NOSet;
+    m_values.payee = settings.payeeSet;
+    m_values.company = settings.companySet;
+    m_values.remark = settings.remarkSet;
+    m_values.payModule = settings.payModuleSet;
+    m_values.items = settings.nameSet;
+    setWindowTitle(titleFor(values.userName, values.userRight));
+    m_number->setReadOnly(values.isOrdinaryUser());
+    m_ledger->FillLedger(settings.displayRange);
+    showValues();
+    m_date->setCurrentSection(QDateTimeEdit::DaySection);
+    fillItemCombos();
+    m_dateSwitch->setFocus();
+    markFormClean();
+}
+
+void CReceiptBookDlg::FillItemCombo(ItemTables::List list)
+{
+    m_itemCombos[list]->setItems(ItemTables::readItems(list).value_or(QStringList()));
+}
+
+void CReceiptBookDlg::fillItemCombos()
+{
+    for (ItemTables::List list :
+         {ItemTables::ReceiptItems, ItemTables::Payees, ItemTables::Companies, ItemTables::Payers,
+          ItemTables::PayModules})
+        FillItemCombo(list);
+}
+
+void CReceiptBookDlg::OpenSettings()
+{
+    CSettingsDlg settings(this);
+    settings.exec();
+    const ItemTables::ChangeMarks &changes = shared().itemChanges;
+    if (!changes.any)
+        return;
+    repaint();
+    for (int list = 0; list < ItemTables::ListCount; ++list) {
+        if (changes.lists[list])
+            FillItemCombo(ItemTables::List(list));
+    }
+}
+
+void CReceiptBookDlg::readForm()
+{
+    m_values.dateSwitch = m_dateSwitch->isChecked();
+    m_values.date = m_date->dateTime();
+    m_values.number = TypedText::clean(m_number->text());
+    m_values.payer = TypedText::clean(m_payer->currentText());
+    m_values.items = TypedText::clean(m_items->currentText());
+    m_values.amount = m_amount->text();
+    m_values.payModule = TypedText::clean(m_payModule->currentText());
+    m_values.capitals = m_capitals->text();
+    m_values.company = TypedText::clean(m_company->currentText());
+    m_values.payee = TypedText::clean(m_payee->currentText());
+    m_values.remark = TypedText::clean(m_remark->toPlainText());
+}
+
+void CReceiptBookDlg::showValues()
+{
+    // Only what changed is written: rewriting a field would move its caret to the end.
+    m_dateSwitch->setChecked(m_values.dateSwitch);
+    if (m_date->dateTime() != m_values.date)
+        m_date->setDateTime(m_values.date);
+    showText(m_number, m_values.number);
+    showText(m_payer, m_values.payer);
+    showText(m_items, m_values.items);
+    showText(m_amount, m_values.amount);
+    showText(m_payModule, m_values.payModule);
+    showText(m_capitals, m_values.capitals);
+    showText(m_company, m_values.company);
+    showText(m_payee, m_values.payee);
+    if (m_remark->toPlainText() != m_values.remark)
+        m_remark->setPlainText(m_values.remark);
+}
+
+void CReceiptBookDlg::setModifyMode(bool modify)
+{
+    m_modifyMode = modify;
+    m_saveButton->setText(modify ? ModifyCaption : NewCaption);
+}
+
+bool CReceiptBookDlg::SaveReceipt()
+{
+    if (!m_saveButton->isEnabled())
+        return false; // a locked form is for reading only
+    readForm();
+    const Receipt receipt{
+        m_values.number,    receiptDateTime(m_values.date.date(), QTime::currentTime()),
+        m_values.payer,     m_values.items,
+        m_values.payModule, m_values.amount,
+        m_values.company,   m_values.payee,
+        m_values.remark};
+    if (m_values.amount == QLatin1String("0.00")) {
+        MessageBoxes::warn(this, QStringLiteral("总金额为0.00，无收据内容可保存!"));
+        return false;
+    }
+    if (!amountFitsCapitals(TextNumber::toDouble(m_values.amount))) {
+        MessageBoxes::warn(this, QStringLiteral("金额太大，无法保存，请检查金额!"));
+        return false;
+    }
+    m_list->setFocus();
+    StoredSettings defaults = defaultsAfterSaving(shared().settings.NOSet);
+    if (!m_modifyMode) {
+        const std::optional<ReceiptStore::Inserted> inserted =
+            ReceiptStore::InsertReceipt(receipt, defaults, shared().settings.NOSet);
+        if (!inserted)
+            return false;
+        Receipt stored = receipt;
+        stored.number = inserted->number;
+        // The number the store gave is the one printed after saving.
+        m_number->setText(stored.number);
+        defaults.NOSet = inserted->nextNumber;
+        m_list->selectOnly(m_ledger->appendReceipt(inserted->id, stored));
+    } else {
+        const std::optional<Ledger::Modified> modified =
+            m_ledger->modifyReceipt(m_currentRecordId, receipt, defaults);
+        if (!modified)
+            return false;
+        if (!modified->found) {
+            MessageBoxes::warn(this, QStringLiteral("该收据已被删除，修改没有保存。"));
+            m_ledger->FillLedger(m_range->currentIndex());
+            return false;
+        }
+        setModifyMode(false);
+        defaults.NOSet = modified->nextNumber;
+        if (modified->row >= 0)
+            m_list->selectOnly(modified->row);
+    }
+    shared().settings = defaults;
+    m_values.number = defaults.NOSet;
+    return true;
+}
+
+StoredSettings CReceiptBookDlg::defaultsAfterSaving(const QString &nextNumber) const
+{
+    StoredSettings defaults = shared().settings;
+    defaults.companySet = m_values.company;
+    defaults.payeeSet = m_values.payee;
+    defaults.remarkSet = m_values.remark;
+    defaults.payModuleSet = m_values.payModule;
+    defaults.nameSet = m_values.items;
+    defaults.NOSet = nextNumber;
+    return defaults;
+}
+
+void CReceiptBookDlg::saveAndStartNew(bool print)
+{
+    if (!SaveReceipt())
+        return;
+    if (print)
+        printForm();
+    OnNewReceipt();
+    m_ledger->UpdateLedgerSummary();
+}
+
+void CReceiptBookDlg::OnNewReceipt()
+{
+    m_values.date = QDateTime::currentDateTime();
+    m_values.payer.clear();
+    m_values.items.clear();
+    m_values.amount.clear();
+    m_values.capitals.clear();
+    if (shared().isOrdinaryUser())
+        UnlockReceiptForm();
+    m_values.number = shared().settings.NOSet;
+    setModifyMode(false);
+    showValues();
+    markFormClean();
+}
+
+bool CReceiptBookDlg::ViewRecord()
+{
+    const int row = m_list->firstSelectedRow();
+    if (row < 0) {
+        MessageBoxes::warn(this, QStringLiteral("请选择需要查看的项!"));
+        return false;
+    }
+    const SortableRows *rows = m_list->listModel();
+    m_currentRecordId = m_ledger->idOf(row);
+    if (shared().isOrdinaryUser())
+        LockReceiptForm();
+    setModifyMode(true);
+    m_values.number = rows->text(row, Ledger::Number);
+    m_values.date = QDateTime(dateOfLedgerText(rows->text(row, Ledger::Date)), QTime(0, 0));
+    m_values.payer = rows->text(row, Ledger::Payer);
+    m_values.items = rows->text(row, Ledger::Items);
+    m_values.payModule = rows->text(row, Ledger::PayModule);
+    const double amount = TextNumber::toDouble(rows->text(row, Ledger::Amount));
+    m_values.amount = QString::asprintf("%.2f", amount);
+    m_values.company = rows->text(row, Ledger::Company);
+    m_values.payee = rows->text(row, Ledger::Payee);
+    m_values.remark = rows->text(row, Ledger::Remark);
+    m_values.capitals = AmountToCapitals(amount);
+    showValues();
+    markFormClean();
+    return true;
+}
+
+void CReceiptBookDlg::NewFromRecord()
+{
+    if (!ViewRecord())
+        return;
+    m_values.number = shared().settings.NOSet;
+    setModifyMode(false);
+    showValues();
+}
+
+void CReceiptBookDlg::OnAmountChanged()
+{
+    readForm();
+    m_values.capitals = AmountToCapitals(TextNumber::toDouble(m_values.amount));
+    showValues();
+}
+
+void CReceiptBookDlg::stepAmount(bool up)
+{
+    readForm();
+    double amount = TextNumber::toDouble(m_values.amount);
+    if (up)
+        amount += 1;
+    else if (amount > 1)
+        amount -= 1;
+    m_values.amount = QString::asprintf("%.2f", amount);
+    showValues();
+    OnAmountChanged();
+}
+
+void CReceiptBookDlg::OnDisplayRangeChanged(int range)
+{
+    shared().settings.displayRange = range;
+    m_ledger->FillLedger(range);
+    SettingsWriter::saveDisplayRange(range);
+}
+
+void CReceiptBookDlg::OnLedgerRightClick(const QPoint &globalPosition)
+{
+    if (shared().isOrdinaryUser())
+        return;
+    QMenu menu(QStringLiteral("右键菜单"), this);
+    menu.setObjectName(QStringLiteral("146"));
+    const struct {
+        const char *id;
+        QString text;
+        std::function<void()> action;
+    } entries[] = {
+        {"32779", QStringLiteral("查看详细记录(&T)"), [this] { ViewRecord(); }},
+        {"32781", QStringLiteral("以此新建记录(&N)"), [this] { NewFromRecord(); }},
+        {"32771", QStringLiteral("删除记录(&D)"), [this] { OnDeleteRecords(); }},
+        {"32783", QStringLiteral("作废/还原(&R)"), [this] { OnVoidRestore(); }},
+        {"32784", QStringLiteral("打印选中记录(&P)"), [this] { PrintSelectedRecords(); }},
+    };
+    for (const auto &entry : entries) {
+        if (!menu.actions().isEmpty())
+            menu.addSeparator();
+        QAction *action = menu.addAction(entry.text);
+        action->setObjectName(QLatin1String(entry.id));
+        connect(action, &QAction::triggered, this, entry.action);
+    }
+    menu.addSeparator();
+    QAction *exportPdf = menu.addAction(QStringLiteral("导出PDF文件(&F)..."));
+    exportPdf->setObjectName(QStringLiteral("exportPdf"));
+    exportPdf->setEnabled(!m_list->selectedRowIndexes().isEmpty());
+    connect(exportPdf, &QAction::triggered, this, &CReceiptBookDlg::ExportSelectedToPdf);
+    menu.exec(globalPosition);
+}
+
+void CReceiptBookDlg::OnDeleteRecords()
+{
+    if (shared().isOrdinaryUser())
+        return;
+    const QList<int> selected = m_list->selectedRowIndexes();
+    if (selected.isEmpty()) {
+        MessageBoxes::warn(this, QStringLiteral("请选择需要删除的项!"));
+        return;
+    }
+    const bool single = selected.size() == 1;
+    if (!confirm(this, single ? QStringLiteral("确定要删除此项交易记录吗?")
+                              : QStringLiteral("确定要删除选中的多条交易记录吗?")))
+        return;
+    const QStringList deleted = m_ledger->deleteRows(selected);
+    if (deleted.isEmpty())
+        return;
+    const int rowCount = m_list->listModel()->rowCount();
+    m_list->selectOnly(single ? std::min(selected.first(), rowCount - 1) : rowCount - 1);
+    m_list->setFocus();
+    if (m_modifyMode && deleted.contains(m_currentRecordId)) {
+        m_values.number = shared().settings.NOSet;
+        m_number->setText(m_values.number);
+        setModifyMode(false);
+    }
+    m_ledger->UpdateLedgerSummary();
+}
+
+void CReceiptBookDlg::OnVoidRestore()
+{
+    if (shared().isOrdinaryUser())
+        return;
+    const int row = m_list->firstSelectedRow();
+    if (row < 0) {
+        MessageBoxes::warn(this, QStringLiteral("请选择需要作废或还原的项!"));
+        return;
+    }
+    if (m_ledger->toggleVoid(row))
+        m_ledger->UpdateLedgerSummary();
+}
+
+PrintTexts CReceiptBookDlg::FillPrintTextsFromForm()
+{
+    readForm();
+    PrintTexts texts;
+    texts.date = PrintTexts::formatDate(m_values.date.date());
+    texts.number = m_values.number;
+    texts.payer = m_values.payer;
+    texts.item = m_values.items;
+    texts.method = m_values.payModule;
+    texts.capitals = m_values.capitals;
+    texts.amount = m_values.amount;
+    texts.unit = m_values.company;
+    texts.payee = m_values.payee;
+    texts.remark = m_values.remark;
+    return texts;
+}
+
+void CReceiptBookDlg::printForm()
+{
+    const PrintTexts texts = FillPrintTextsFromForm();
+    ReceiptPrinter::PrintReceipt(texts, m_values.dateSwitch);
+}
+
+PrintTexts CReceiptBookDlg::FillPrintTextsFromRow(int row) const
+{
+    QStringList columns;
+    for (int column = 0; column < Ledger::ColumnCount; ++column)
+        columns << m_list->listModel()->text(row, column);
+    return PrintTexts::fromLedgerRow(columns);
+}
+
+void CReceiptBookDlg::PrintSelectedRecords()
+{
+    if (shared().isOrdinaryUser())
+        return;
+    const QList<int> selected = m_list->selectedRowIndexes();
+    ProgressWindow progress(this, QStringLiteral("正在打印选中的收据..."));
+    for (int printed = 0; printed < selected.size(); ++printed) {
+        if (!progress.advance(printed, selected.size()))
+            break; // each receipt is a job of its own: those sent are printed
+        ReceiptPrinter::PrintReceipt(FillPrintTextsFromRow(selected[selected.size() - 1 - printed]),
+                                     m_values.dateSwitch);
+    }
+    progress.finish();
+}
+
+void CReceiptBookDlg::DrawPreviewPage(QPrinter &printer)
+{
+    const PrintTexts texts = FillPrintTextsFromForm();
+    ReceiptPrinter::renderReceipt(printer, texts, m_values.dateSwitch);
+}
+
+void CReceiptBookDlg::OpenPrintPreview()
+{
+    std::unique_ptr<QPrinter> printer = ReceiptPrinter::AcquirePrinterSettings();
+    if (!printer) {
+        MessageBoxes::ask(this, {QStringLiteral("GetPrinterDevice called failed\n"), QString(),
+                                 QMessageBox::NoIcon});
+        MessageBoxes::ask(this, {ReceiptPrinter::NoPrinterMessage, QString(), QMessageBox::NoIcon});
+        return;
+    }
+    ReceiptPrinter::PreparePrinterPaper(*printer);
+    auto *frame = new CMainFrame(
+        std::move(printer), [this](QPrinter &target) { DrawPreviewPage(target); }, this);
+    connect(frame, &CMainFrame::pdfExportRequested, this,
+            [this, frame] { ExportFormToPdf(frame); });
+    frame->showMaximized();
+    hide();
+}
+
+void CReceiptBookDlg::ExportFormToPdf(QWidget *parent)
+{
+    const PrintTexts texts = FillPrintTextsFromForm();
+    writePdf(parent, QStringLiteral("收据%1.pdf").arg(texts.number),
+             shared().settings.titleSet + QLatin1Char(' ') + texts.number, 1, [texts](int) {
+                 return ReceiptPdf::Page{texts, false};
+             });
+}
+
+void CReceiptBookDlg::ExportSelectedToPdf()
+{
+    const QList<int> rows = m_list->selectedRowIndexes();
+    if (rows.isEmpty())
+        return;
+    const SortableRows &list = *m_list->listModel();
+    const QString first = list.text(rows.first(), Ledger::Number);
+    const QString last = list.text(rows.last(), Ledger::Number);
+    // One receipt is named as the preview names it; several by their first and last numbers.
+    const QString numbers = rows.size() == 1 ? first : QStringLiteral("%1-%2").arg(first, last);
+    writePdf(this, QStringLiteral("收据%1.pdf").arg(numbers),
+             shared().settings.titleSet + QLatin1Char(' ') + numbers, int(rows.size()),
+             [this, &rows, &list](int index) {
+                 const int row = rows[index];
+                 return ReceiptPdf::Page{FillPrintTextsFromRow(row),
+                                         list.text(row, Ledger::Status) ==
+                                             ReceiptStatus::VoidedText};
+             });
+}
+
+void CReceiptBookDlg::writePdf(QWidget *parent, const QString &suggestedName, const QString &title,
+                               int pages, const ReceiptPdf::PageSource &pageAt)
+{
+    PdfFiles::chooseAndWrite(parent, suggestedName,
+                             [&](const QString &path, WorkProgress &progress) {
+                                 return ReceiptPdf::writeReceipts(path, title, pages, pageAt,
+                                                                  m_values.dateSwitch, progress);
+                             });
+}
+
+void CReceiptBookDlg::LockReceiptForm()
+{
+    setFormEnabled(false);
+}
+
+void CReceiptBookDlg::UnlockReceiptForm()
+{
+    setFormEnabled(true);
+}
+
+void CReceiptBookDlg::setFormEnabled(bool enabled)
+{
+    for (QWidget *control : QList<QWidget *>{m_payer, m_date, m_saveButton, m_items, m_amount,
+                                             m_payModule, m_remark, m_company, m_payee})
+        control->setEnabled(enabled);
+}
+
+bool CReceiptBookDlg::eventFilter(QObject *watched, QEvent *event)
+{
+    // The remark entered from the keyboard is selected, so that typing replaces the last one.
+    if (watched == m_remark && event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+            m_remark->selectAll();
+    }
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget *>(watched)->window() == this) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // Enter on a ledger row opens it as a double-click does, for an administrator.
+            if (watched == m_list && !shared().isOrdinaryUser())
+                ViewRecord();
+            else
+                focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CReceiptBookDlg::reject()
+{
+    if (hasUnsavedInput() && MessageBoxes::ask(this, {QStringLiteral("收据尚未保存，确定退出吗？"),
+                                                      QStringLiteral("确认"), QMessageBox::Question,
+                                                      QMessageBox::Yes | QMessageBox::No,
+                                                      QMessageBox::No}) != QMessageBox::Yes)
+        return;
+    QDialog::reject();
+}
+
+void CReceiptBookDlg::markFormClean()
+{
+    readForm();
+    m_cleanValues = m_values;
+}
+
+bool CReceiptBookDlg::hasUnsavedInput()
+{
+    readForm();
+    const FormValues &now = m_values;
+    const FormValues &clean = m_cleanValues;
+    return now.payer != clean.payer || now.items != clean.items || now.amount != clean.amount ||
+           now.payModule != clean.payModule || now.company != clean.company ||
+           now.payee != clean.payee || now.remark != clean.remark;
+}
+
+void CReceiptBookDlg::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The clerk works from the keyboard: the focus mark shows from the first moment.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            setAttribute(Qt::WA_KeyboardFocusChange);
+            update();
+        },
+        Qt::QueuedConnection);
+}
+
+void CReceiptBookDlg::wheelEvent(QWheelEvent *event)
+{
+    const int distance = event->angleDelta().y();
+    if (distance != 0) {
+        if (m_date->isEnabled())
+            m_date->stepBy(distance > 0 ? 1 : -1);
+        if (focusWidget() == m_amount)
+            stepAmount(distance > 0);
+    }
+    QDialog::wheelEvent(event);
+}

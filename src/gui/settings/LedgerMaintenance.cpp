@@ -1,0 +1,154 @@
+#include "LedgerMaintenance.h"
+
+#include "CFileExportDialog.h"
+#include "app/SharedValues.h"
+#include "core/maintenance/ProgramExit.h"
+#include "core/maintenance/StoreMaintenance.h"
+#include "core/store/DataSource.h"
+#include "gui/controls/Choosers.h"
+#include "gui/controls/MessageBoxes.h"
+#include "gui/controls/ProgressWindow.h"
+
+#include <QDir>
+#include <QThread>
+
+namespace
+{
+
+const QString Caution = QStringLiteral("注意");
+
+QString livePath()
+{
+    return DataSource::databasePath(shared().programFolder);
+}
+
+// Restoring or starting afresh on a shared server would wipe the ledger of every machine.
+bool refusedOnServer(QWidget *parent, const QString &what)
+{
+    const DataSource::Entry store = DataSource::current();
+    if (!store.isServer())
+        return false;
+    MessageBoxes::warn(parent, QStringLiteral("帐本保存在共享服务器 %1 上，%2会清除所有电脑共用的"
+                                              "帐本，不能在这里进行。")
+                                   .arg(store.serverName(), what));
+    return true;
+}
+
+void inform(QWidget *parent, const QString &text)
+{
+    MessageBoxes::ask(parent, {text, QString(), QMessageBox::Information});
+}
+
+// Restoring and starting afresh replace the whole ledger, its users included.
+bool refusedToOrdinaryUser(QWidget *parent)
+{
+    if (!shared().isOrdinaryUser())
+        return false;
+    MessageBoxes::warn(parent, QStringLiteral("只有管理员才能恢复数据库或重新记账!"));
+    return true;
+}
+
+// The restart request, and where the replaced ledger is when it is not in the trash.
+QString withKeptPlace(const QString &text, const StoreMaintenance::Kept &kept)
+{
+    if (kept.inTrash || kept.path.isEmpty())
+        return text;
+    return text + QStringLiteral("\n原数据库保存在：\n%1").arg(QDir::toNativeSeparators(kept.path));
+}
+
+bool confirmed(QWidget *parent, const QString &text, const QString &caption)
+{
+    return MessageBoxes::ask(parent, {text, caption, QMessageBox::Warning,
+                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No}) ==
+           QMessageBox::Yes;
+}
+
+} // namespace
+
+namespace LedgerMaintenance
+{
+
+void Backup(QWidget *parent)
+{
+    const QString suggested = StoreMaintenance::suggestedBackupName(QDate::currentDate());
+    CFileExportDialog chooser(QStringLiteral("导出"), QStringLiteral("数据库文件(*.zvd)"),
+                              suggested, parent);
+    chooser.setWindowTitle(QStringLiteral("导出备份数据库"));
+    chooser.setNameFilter(QStringLiteral("数据库文件(.zvd) (*.zvd)"));
+    const QString target = Choosers::chooseSaveFileIn(chooser, chooser.windowTitle(), suggested);
+    if (!target.isEmpty() && StoreMaintenance::namesLiveLedger(livePath(), target)) {
+        MessageBoxes::warn(parent, QStringLiteral("试图把备份写到原数据库上,操作失败!"));
+    } else if (!target.isEmpty()) {
+        const DataSource::Entry store = DataSource::current();
+        const bool done = store.isServer() ? StoreMaintenance::backupServer(store, target)
+                                           : StoreMaintenance::backup(livePath(), target);
+        inform(parent,
+               done ? QStringLiteral("数据库备份成功!") : QStringLiteral("数据库备份不成功!"));
+    }
+    QDir::setCurrent(shared().programFolder);
+}
+
+void Restore(QWidget *parent)
+{
+    if (refusedToOrdinaryUser(parent) || refusedOnServer(parent, QStringLiteral("恢复数据库")))
+        return;
+    const QString chosen = Choosers::chooseOpenFile(parent, QStringLiteral("导入恢复数据库"),
+                                                    QStringLiteral("数据库文件(.zvd) (*.zvd)"));
+    if (chosen.isEmpty())
+        return;
+    switch (StoreMaintenance::checkRestoreSource(livePath(), chosen)) {
+    case StoreMaintenance::RestoreSource::LiveLedgerItself:
+        MessageBoxes::warn(parent, QStringLiteral("试图用原数据库进行恢复,操作失败!"));
+        return;
+    case StoreMaintenance::RestoreSource::NotALedger:
+        MessageBoxes::warn(parent, QStringLiteral("所选文件不是收款收据的数据库，不能用来恢复!\n%1")
+                                       .arg(QDir::toNativeSeparators(chosen)));
+        return;
+    case StoreMaintenance::RestoreSource::Usable:
+        break;
+    }
+    if (!confirmed(
+            parent,
+            QStringLiteral("进行数据恢复操作后，现有数据将会被全部覆盖，是否继续数据恢复操作？"),
+            Caution))
+        return;
+    ProgressWindow progress(parent, QStringLiteral("正在恢复数据库..."));
+    const StoreMaintenance::Outcome outcome =
+        StoreMaintenance::restore(livePath(), chosen, progress);
+    progress.finish();
+    if (progress.wasCancelled())
+        return;
+    if (!outcome.done) {
+        MessageBoxes::warn(parent, QStringLiteral("数据库恢复不成功，原有数据没有改变!"));
+        return;
+    }
+    QDir::setCurrent(shared().programFolder);
+    inform(parent, withKeptPlace(QStringLiteral("数据库恢复成功!\n请重新运行程序!"), outcome.kept));
+    QThread::msleep(200);
+    ProgramExit::endRun(0);
+}
+
+void StartFresh(QWidget *parent)
+{
+    if (refusedToOrdinaryUser(parent) || refusedOnServer(parent, QStringLiteral("重新记账")))
+        return;
+    if (!confirmed(parent,
+                   QStringLiteral("重新记账会清空帐本中所有记录，强烈建议先进行导出备份数据库！"
+                                  "\n\n请慎重选择是否重新记账？"),
+                   QStringLiteral("重新记账")))
+        return;
+    const QString templatePath =
+        QDir(shared().programFolder).filePath(QStringLiteral("newZVPrintData.nzvd"));
+    const StoreMaintenance::Outcome outcome =
+        StoreMaintenance::startFresh(livePath(), templatePath);
+    if (!outcome.done) {
+        MessageBoxes::warn(parent, QStringLiteral("不能开始新的记账，原有帐本没有改变!"));
+        return;
+    }
+    MessageBoxes::ask(parent,
+                      {withKeptPlace(QStringLiteral("开始新的记账，请重启软件！"), outcome.kept),
+                       QString(), QMessageBox::NoIcon});
+    ProgramExit::endRun(0);
+}
+
+} // namespace LedgerMaintenance

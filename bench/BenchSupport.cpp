@@ -1,6 +1,5 @@
 #include "BenchSupport.h"
 
-#include "app/SharedValues.h"
 #include "core/store/DataSource.h"
 #include "core/store/StoreSchema.h"
 
@@ -55,7 +54,6 @@ void fill(const QString &path, int receipts)
 
 GeneratedStore::GeneratedStore(int receipts)
 {
-    shared().programFolder = m_dir.path();
     DataSource::RegisterDataSource(m_dir.path());
     const QString store = DataSource::databasePath(m_dir.path());
     StoreSchema::createStoreIfMissing(store);

@@ -5,11 +5,12 @@
 
 #include "BenchSupport.h"
 
-#include "app/SharedValues.h"
-#include "core/drawing/PrintFonts.h"
 #include "core/drawing/ReceiptPdf.h"
 #include "core/drawing/ReceiptPrinter.h"
 #include "core/receipts/AmountCapitals.h"
+#include "core/settings/PrintFonts.h"
+#include "core/settings/SettingsStore.h"
+#include "core/store/StoreConnection.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -39,24 +40,23 @@ PrintTexts rowTexts(int row)
     return t;
 }
 
-std::unique_ptr<QPrinter> pdfPrinter(const QString &path)
+std::unique_ptr<QPrinter> pdfPrinter(const SettingsStore &settings, const QString &path)
 {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setOutputFormat(QPrinter::PdfFormat);
     printer->setOutputFileName(path);
-    ReceiptPrinter::PreparePrinterPaper(*printer);
+    ReceiptPrinter::PreparePrinterPaper(*printer, settings.values());
     return printer;
 }
 
 // The same texts, lines and frame at fixed device positions, with none of the receipt's
 // layout work: what a page costs QPainter and the PDF writer alone.
-void drawBare(QPainter &painter, const PrintTexts &t, const QSize &page)
+void drawBare(QPainter &painter, const PrintFonts &fonts, const PrintTexts &t, const QSize &page)
 {
     const auto box = [&page](int left, int top, int right, int bottom) {
         return QRect(left * page.width() / 1920, top * page.height() / 1020,
                      (right - left) * page.width() / 1920, (bottom - top) * page.height() / 1020);
     };
-    const PrintFonts &fonts = shared().printFonts;
     QFont title(fonts.font(PrintFonts::Title), painter.device());
     title.setPixelSize(300);
     painter.setFont(title);
@@ -85,11 +85,12 @@ void drawBare(QPainter &painter, const PrintTexts &t, const QSize &page)
 
 // All rows into one PDF file, as "导出PDF文件(&F)..." writes them, against the bare drawing of
 // the same pages into one file; and the resident memory the export needs at its peak.
-void measureOneFile(const QString &folder, int rows)
+void measureOneFile(const SettingsStore &settings, int rows)
 {
+    const QString folder = settings.programFolder();
     const auto exportRows = [&](int count) {
         ReceiptPdf::writeReceipts(
-            folder + QStringLiteral("/rows.pdf"), QStringLiteral("收款收据"), count,
+            folder + QStringLiteral("/rows.pdf"), settings, QStringLiteral("收款收据"), count,
             [](int row) { return ReceiptPdf::Page{rowTexts(row)}; }, true);
     };
     // Straight into a PDF writer: the simplified page, or the receipt drawing itself.
@@ -104,9 +105,10 @@ void measureOneFile(const QString &folder, int rows)
             if (row > 0)
                 writer.newPage();
             if (receiptDrawing)
-                ReceiptPrinter::drawingFor(rowTexts(row), true, 1200).DrawReceipt(painter, page);
+                ReceiptPrinter::drawingFor(settings, rowTexts(row), true, 1200)
+                    .DrawReceipt(painter, page);
             else
-                drawBare(painter, rowTexts(row), page.size());
+                drawBare(painter, settings.fonts(), rowTexts(row), page.size());
         }
     };
     // A few pages first load the fonts for both.
@@ -134,22 +136,27 @@ int main(int argc, char *argv[])
     installFaceSubstitutions();
     const int pages = argc > 1 ? QByteArray(argv[1]).toInt() : 100;
     const GeneratedStore store(0);
-    shared().settings.paperSet = 0;
-    shared().settings.titleSet = QStringLiteral("收款收据");
     const QString folder = store.path();
-    measureOneFile(folder, argc > 2 ? QByteArray(argv[2]).toInt() : 1000);
+    SettingsStore settings(folder);
+    settings.loadFonts();
+    StoreConnection(DataSource::current())
+        .execute(QStringLiteral("update USER_SET set paperSet = 0, titleSet = ? where id = 1"),
+                 {QStringLiteral("收款收据")});
+    settings.load();
+    measureOneFile(settings, argc > 2 ? QByteArray(argv[2]).toInt() : 1000);
 
     const auto receiptPages = [&] {
         for (int row = pages - 1; row >= 0; --row) {
-            auto printer = pdfPrinter(folder + QStringLiteral("/receipt-%1.pdf").arg(row));
-            ReceiptPrinter::renderReceipt(*printer, rowTexts(row), true);
+            auto printer =
+                pdfPrinter(settings, folder + QStringLiteral("/receipt-%1.pdf").arg(row));
+            ReceiptPrinter::renderReceipt(*printer, settings, rowTexts(row), true);
         }
     };
     const auto barePages = [&] {
         for (int row = pages - 1; row >= 0; --row) {
-            auto printer = pdfPrinter(folder + QStringLiteral("/bare-%1.pdf").arg(row));
+            auto printer = pdfPrinter(settings, folder + QStringLiteral("/bare-%1.pdf").arg(row));
             QPainter painter(printer.get());
-            drawBare(painter, rowTexts(row),
+            drawBare(painter, settings.fonts(), rowTexts(row),
                      printer->pageLayout().paintRectPixels(printer->resolution()).size());
         }
     };
@@ -161,11 +168,12 @@ int main(int argc, char *argv[])
     std::printf("  bare QPainter     %8.2f ms per page\n", bare / pages);
     std::printf("  ratio             %8.2f\n", receipt / bare);
 
-    auto previewPrinter = pdfPrinter(QString());
+    auto previewPrinter = pdfPrinter(settings, QString());
     QPrintPreviewWidget preview(previewPrinter.get());
-    QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [](QPrinter *printer) {
-        ReceiptPrinter::renderReceipt(*printer, rowTexts(0), true);
-    });
+    QObject::connect(&preview, &QPrintPreviewWidget::paintRequested,
+                     [&settings](QPrinter *printer) {
+                         ReceiptPrinter::renderReceipt(*printer, settings, rowTexts(0), true);
+                     });
     preview.resize(1200, 800);
     preview.show();
     const double previewTime = fastestOf(5, [&] {

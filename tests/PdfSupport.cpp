@@ -1,6 +1,7 @@
 #include "PdfSupport.h"
 
 #include "core/drawing/ReceiptPrinter.h"
+#include "core/settings/SettingsStore.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -41,14 +42,15 @@ int jobNumber(const QString &file)
 namespace Pdf
 {
 
-Page printReceiptToFile(const QString &pdfPath, const PrintTexts &texts, bool printDate)
+Page printReceiptToFile(const QString &pdfPath, const SettingsStore &settings,
+                        const PrintTexts &texts, bool printDate)
 {
     {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdfPath);
-        ReceiptPrinter::PreparePrinterPaper(printer);
-        ReceiptPrinter::renderReceipt(printer, texts, printDate);
+        ReceiptPrinter::PreparePrinterPaper(printer, settings.values());
+        ReceiptPrinter::renderReceipt(printer, settings, texts, printDate);
     }
     return pages(pdfPath).value(0);
 }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+class SettingsStore;
+
 // Reads printed output back with poppler's tools.
 namespace Pdf
 {
@@ -28,7 +30,8 @@ struct Page {
 
 QList<Page> pages(const QString &pdfPath);
 // Prints one receipt into a PDF file through the same drawing and paper as the printer.
-Page printReceiptToFile(const QString &pdfPath, const PrintTexts &texts, bool printDate = true);
+Page printReceiptToFile(const QString &pdfPath, const SettingsStore &settings,
+                        const PrintTexts &texts, bool printDate = true);
 // The page size as shown, the page's rotation applied.
 QSizeF shownPageSize(const QString &pdfPath);
 QStringList fonts(const QString &pdfPath);

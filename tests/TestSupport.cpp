@@ -1,6 +1,5 @@
 #include "TestSupport.h"
 
-#include "app/SharedValues.h"
 #include "core/lists/SortableRows.h"
 #include "core/store/DataSource.h"
 #include "core/store/StoreSchema.h"
@@ -88,8 +87,8 @@ void runOnServer(const DataSource::Entry &entry, const QString &statement)
 ProgramFolderFixture::ProgramFolderFixture(Store store)
 {
     Passwords::setStrength(Passwords::Strength::Minimum);
-    shared().reset();
-    shared().programFolder = m_dir.path();
+    m_session.programFolder = m_dir.path();
+    m_settings = std::make_unique<SettingsStore>(m_dir.path());
     if (!onServerEngine()) {
         DataSource::useLocalStore(m_dir.path());
         if (store == Store::Create)
@@ -112,7 +111,19 @@ ProgramFolderFixture::~ProgramFolderFixture()
     if (m_server)
         runOnServer(*testServer(),
                     QStringLiteral("drop database if exists %1 with (force)").arg(m_database));
-    shared().reset();
+}
+
+void ProgramFolderFixture::storeUserSet(const QString &assignments, const QVariantList &values)
+{
+    exec(QStringLiteral("update USER_SET set %1 where id = 1").arg(assignments), values);
+    m_settings->load();
+}
+
+void ProgramFolderFixture::storeTable2(const QString &assignments, const QVariantList &values)
+{
+    m_settings->load(); // makes the row when there is none
+    exec(QStringLiteral("update table2 set %1 where row1 = '1'").arg(assignments), values);
+    m_settings->load();
 }
 
 void ProgramFolderFixture::makeStoreUnreadable()

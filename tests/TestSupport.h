@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/settings/SettingsStore.h"
 #include "core/store/DataSource.h"
+#include "core/users/Session.h"
 #include "gui/controls/MessageBoxes.h"
 
 #include <QList>
@@ -11,6 +13,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The PostgreSQL server of the tests (ZHELVO_TEST_SERVER, a libpq connection string), if any.
@@ -22,7 +25,8 @@ void runOnServer(const DataSource::Entry &entry, const QString &statement);
 
 // A program folder of its own for one test: the data source points at it, and a new store is
 // made there unless asked otherwise. On the server engine the data source points at a new
-// database of the test server instead, dropped again at the end.
+// database of the test server instead, dropped again at the end. The folder comes with a session
+// and a settings store of its own, as the application gives its windows.
 class ProgramFolderFixture
 {
 public:
@@ -31,6 +35,8 @@ public:
     ~ProgramFolderFixture();
 
     QString path() const { return m_dir.path(); }
+    Session &session() { return m_session; }
+    SettingsStore &settings() { return *m_settings; }
     QString storePath() const;
     DataSource::Entry storeEntry() const;
     // Takes the store away from the data source: the file is deleted, the database renamed.
@@ -40,9 +46,15 @@ public:
     // Direct access to the store file, around the program's own connection.
     void exec(const QString &statement, const QVariantList &values = {}) const;
     QList<QStringList> rows(const QString &statement, const QVariantList &values = {}) const;
+    // Stores settings as a save in a settings window would ("paperSet = ?" of USER_SET, "row3 =
+    // ?" of table2) and reads the folder's settings store again.
+    void storeUserSet(const QString &assignments, const QVariantList &values);
+    void storeTable2(const QString &assignments, const QVariantList &values);
 
 private:
     QTemporaryDir m_dir;
+    Session m_session;
+    std::unique_ptr<SettingsStore> m_settings;
     std::optional<DataSource::Entry> m_server;
     QString m_database;
 };

@@ -16,7 +16,7 @@ int main(int argc, char *argv[])
     for (int i = 0; i < count; ++i) {
         StoredSettings settings;
         settings.LoadStoredSettings();
-        const Receipt receipt{settings.NOSet,
+        const Receipt receipt{settings.nextNumber,
                               QStringLiteral("2016-05-20 10:00:00"),
                               QStringLiteral("张三"),
                               QStringLiteral("房租"),
@@ -26,7 +26,7 @@ int main(int argc, char *argv[])
                               QString(),
                               QString()};
         const std::optional<ReceiptStore::Inserted> inserted =
-            ReceiptStore::InsertReceipt(receipt, settings, settings.NOSet);
+            ReceiptStore::InsertReceipt(receipt, settings, settings.nextNumber);
         if (!inserted)
             return 1;
         std::printf("%s\n", qPrintable(inserted->number));

@@ -1,6 +1,5 @@
 #include "TestSupport.h"
 
-#include "app/SharedValues.h"
 #include "core/maintenance/ProgramExit.h"
 #include "gui/controls/CLinkStatic.h"
 #include "gui/desk/CAboutDlg.h"
@@ -128,7 +127,7 @@ void AboutTest::cleanup()
 
 void AboutTest::helpMenuOffersHelpAndAbout()
 {
-    CReceiptBookDlg main;
+    CReceiptBookDlg main(m_folder->session(), m_folder->settings());
     main.show();
     QStringList entries;
     QTimer::singleShot(0, [&entries] {
@@ -146,12 +145,12 @@ void AboutTest::helpMenuOffersHelpAndAbout()
 
 void AboutTest::helpIsTheFoldersFileOrTheProgramsPage()
 {
-    const QString page = HelpFile::helpPath();
+    const QString page = HelpFile::helpPath(m_folder->path());
     QVERIFY(page.endsWith(".html"));
     QVERIFY(fileBytes(page).contains("收款收据 使用帮助"));
     QVERIFY(fileBytes(page).contains("导出备份数据库"));
     writeFile(m_folder->filePath(HelpFile::ProgramFolderHelp), "chm");
-    QCOMPARE(HelpFile::helpPath(), m_folder->filePath(HelpFile::ProgramFolderHelp));
+    QCOMPARE(HelpFile::helpPath(m_folder->path()), m_folder->filePath(HelpFile::ProgramFolderHelp));
 }
 
 void AboutTest::aboutBoxOpensOnTheContactNumber()

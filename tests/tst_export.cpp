@@ -1,6 +1,5 @@
 #include "TestSupport.h"
 
-#include "app/SharedValues.h"
 #include "core/receipts/Ledger.h"
 #include "core/reports/SheetExport.h"
 #include "gui/controls/DesktopFiles.h"
@@ -122,9 +121,9 @@ void ExportTest::cleanup()
 
 CReceiptBookDlg *ExportTest::openMainWindow()
 {
-    shared().userName = QStringLiteral("admin");
-    shared().userRight = QStringLiteral("管理员");
-    m_main = std::make_unique<CReceiptBookDlg>();
+    m_folder->session().userName = QStringLiteral("admin");
+    m_folder->session().userRight = QStringLiteral("管理员");
+    m_main = std::make_unique<CReceiptBookDlg>(m_folder->session(), m_folder->settings());
     m_main->show();
     return m_main.get();
 }

@@ -2,7 +2,6 @@
 
 #include "core/store/StoreDialect.h"
 
-#include "app/SharedValues.h"
 #include "gui/reports/CSortListCtrl.h"
 #include "gui/settings/CItemsPage.h"
 
@@ -12,6 +11,7 @@
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -40,10 +40,19 @@ private:
         m_page->findChild<QPlainTextEdit *>("1046")->setPlainText(text);
     }
     CSortListCtrl *list() const { return m_page->findChild<CSortListCtrl *>("1036"); }
+    // The lists the page announced as changed.
+    QList<ItemTables::List> announced() const
+    {
+        QList<ItemTables::List> lists;
+        for (const QList<QVariant> &signal : *m_announced)
+            lists << signal.value(0).value<ItemTables::List>();
+        return lists;
+    }
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
     std::unique_ptr<MessageBoxRecorder> m_boxes;
     std::unique_ptr<CItemsPage> m_page;
+    std::unique_ptr<QSignalSpy> m_announced;
 };
 
 void ItemsTest::init()
@@ -51,12 +60,14 @@ void ItemsTest::init()
     m_folder = std::make_unique<ProgramFolderFixture>();
     m_boxes = std::make_unique<MessageBoxRecorder>();
     m_folder->exec("insert into NReceitems values ('房租'), ('水电费'), ('物业费')");
-    m_page = std::make_unique<CItemsPage>();
+    m_page = std::make_unique<CItemsPage>(m_folder->settings());
     m_page->show();
+    m_announced = std::make_unique<QSignalSpy>(&m_folder->settings(), &SettingsStore::itemsChanged);
 }
 
 void ItemsTest::cleanup()
 {
+    m_announced.reset();
     m_page.reset();
     m_boxes.reset();
     m_folder.reset();
@@ -90,7 +101,7 @@ void ItemsTest::addRefusesEmptyAndShownTexts()
     m_page->add();
     QCOMPARE(m_boxes->texts().last(), "此项已存在!");
     QCOMPARE(m_boxes->requests().last().caption, "注意");
-    QVERIFY(!shared().itemChanges.any);
+    QVERIFY(announced().isEmpty());
 
     const QString awkward = QStringLiteral("O'Neil \"押金\" 100%");
     type(awkward);
@@ -99,9 +110,8 @@ void ItemsTest::addRefusesEmptyAndShownTexts()
     QCOMPARE(shown().last(), awkward);
     QCOMPARE(list()->selectedRowIndexes(), QList<int>{3});
     QCOMPARE(list()->listModel()->text(3, 0), "4");
-    QVERIFY(shared().itemChanges.any);
-    QVERIFY(shared().itemChanges.lists[ItemTables::ReceiptItems]);
-    QVERIFY(!shared().itemChanges.lists[ItemTables::Payers]);
+    QVERIFY(announced().contains(ItemTables::ReceiptItems));
+    QVERIFY(!announced().contains(ItemTables::Payers));
 }
 
 void ItemsTest::itemTextHoldsNoLineBreak()
@@ -129,8 +139,8 @@ void ItemsTest::sameTextMayStandInAnotherCategory()
     type("房租");
     m_page->add();
     QCOMPARE(stored("RECEIVE_ITEMS"), QStringList{"房租"});
-    QVERIFY(shared().itemChanges.lists[ItemTables::Payers]);
-    QVERIFY(!shared().itemChanges.lists[ItemTables::ReceiptItems]);
+    QVERIFY(announced().contains(ItemTables::Payers));
+    QVERIFY(!announced().contains(ItemTables::ReceiptItems));
 }
 
 void ItemsTest::modifyChangesTheSelectedEntry()

@@ -1,6 +1,5 @@
 #include "TestSupport.h"
 
-#include "app/SharedValues.h"
 #include "core/base/Gbk.h"
 #include "core/base/TextNumber.h"
 #include "core/lists/ListComparison.h"
@@ -269,7 +268,7 @@ void LedgerRowsTest::apply(QRandomGenerator &random, QString &step)
         Receipt receipt = randomReceipt(random);
         step = QStringLiteral("append ") + receipt.texts().join(QLatin1Char('|'));
         const std::optional<ReceiptStore::Inserted> inserted =
-            ReceiptStore::InsertReceipt(receipt, shared().settings, shared().settings.NOSet);
+            ReceiptStore::InsertReceipt(receipt, StoredSettings(), QString());
         QVERIFY(inserted);
         const qint64 id = inserted->id;
         receipt.number = inserted->number;
@@ -284,7 +283,7 @@ void LedgerRowsTest::apply(QRandomGenerator &random, QString &step)
         const Receipt receipt = randomReceipt(random);
         step = QStringLiteral("modify row %1: ").arg(row) + receipt.texts().join(QLatin1Char('|'));
         const auto modified =
-            m_ledger->modifyReceipt(m_ledger->idOf(row), receipt, shared().settings);
+            m_ledger->modifyReceipt(m_ledger->idOf(row), receipt, StoredSettings());
         QVERIFY(modified && modified->found);
         QCOMPARE(modified->row, row);
         m_ledger->UpdateLedgerSummary();

@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 
 #include "app/CReceiptBookApp.h"
-#include "app/SharedValues.h"
 #include "core/users/Passwords.h"
+#include "gui/desk/CReceiptBookDlg.h"
 #include "gui/reports/CSortListCtrl.h"
 #include "gui/users/CLoginDlg.h"
 
@@ -68,13 +68,16 @@ QString LoginTest::logIn(CLoginDlg &login, const QString &password, bool directL
             window->close();
         },
         &login);
+    login.setResult(QDialog::Rejected);
     login.findChild<QPushButton *>("1")->click();
+    // As the application does when the login window accepts.
+    if (login.result() == QDialog::Accepted)
+        CReceiptBookDlg(m_folder->session(), m_folder->settings()).run();
     return mainTitle;
 }
 
 void LoginTest::firstStartCreatesTheDefaultAdministrator()
 {
-    shared().programFolder = QStringLiteral("null");
     const QString startFolder = QDir::currentPath();
     QVERIFY(QDir::setCurrent(m_folder->path()));
     QString title;
@@ -112,7 +115,7 @@ void LoginTest::firstStartCreatesTheDefaultAdministrator()
         (QStringList{"admin", "0", "收款收据", ""}));
 
     // The next start: a wrong password is refused and only the password field is emptied.
-    CLoginDlg again;
+    CLoginDlg again(m_folder->session());
     again.setUserName("admin");
     again.show();
     QCOMPARE(logIn(again, "wrong"), QString());
@@ -129,7 +132,7 @@ void LoginTest::refusals()
 {
     m_folder->exec("insert into \"USER\" (userName, power, code) values ('张三', '普通用户', ?)",
                    {*Passwords::hash("pw")});
-    CLoginDlg login;
+    CLoginDlg login(m_folder->session());
     login.show();
     login.findChild<QComboBox *>("1002")->setCurrentIndex(-1);
     QCOMPARE(logIn(login, "pw"), QString());
@@ -159,19 +162,19 @@ void LoginTest::directLoginChoiceIsStored()
     m_folder->exec("insert into \"USER\" (userName, power, code) values ('a', '普通用户', ?),"
                    " ('b', '管理员', ?)",
                    {*Passwords::hash("x"), *Passwords::hash("y")});
-    CLoginDlg login;
+    CLoginDlg login(m_folder->session());
     login.setUserName("b");
     login.show();
     QCOMPARE(logIn(login, "y", checked), "ZhelvoV2.4.6 --- 用户名：b（管理员）");
     QCOMPARE(m_folder->rows("select userNameSet, directLoginSet from USER_SET")[0],
              (QStringList{"b", stored}));
-    QCOMPARE(shared().userRight, "管理员");
+    QCOMPARE(m_folder->session().userRight, "管理员");
 }
 
 void LoginTest::plainTextPasswordIsReplacedByItsHash()
 {
     m_folder->exec("insert into \"USER\" (userName, power, code) values ('老王', '', 'secret')");
-    CLoginDlg login;
+    CLoginDlg login(m_folder->session());
     login.show();
     QCOMPARE(logIn(login, "Secret"), QString());
     QCOMPARE(m_folder->rows("select code from \"USER\"")[0][0], "secret");
@@ -186,14 +189,14 @@ void LoginTest::rememberedUserIsSelectedByPrefix()
 {
     m_folder->exec("insert into \"USER\" (userName, code) values ('b', ''), ('abd', ''),"
                    " ('Abc', '')");
-    CLoginDlg login;
+    CLoginDlg login(m_folder->session());
     login.setUserName("ab");
     login.show();
     auto *users = login.findChild<QComboBox *>("1002");
     QCOMPARE(users->itemText(0), "Abc");
     QCOMPARE(users->currentText(), "Abc");
 
-    CLoginDlg unknown;
+    CLoginDlg unknown(m_folder->session());
     unknown.setUserName("zz");
     unknown.show();
     QCOMPARE(unknown.findChild<QComboBox *>("1002")->currentIndex(), -1);
@@ -205,7 +208,7 @@ void LoginTest::awkwardNamesAndPasswordsWork()
     const QString password = QStringLiteral("p'w\"%\\密");
     m_folder->exec("insert into \"USER\" (userName, power, code) values (?, '', ?)",
                    {name, *Passwords::hash(password)});
-    CLoginDlg login;
+    CLoginDlg login(m_folder->session());
     login.show();
     QCOMPARE(login.findChild<QComboBox *>("1002")->currentText(), name);
     QVERIFY(!logIn(login, password).isEmpty());
@@ -215,7 +218,7 @@ void LoginTest::awkwardNamesAndPasswordsWork()
 void LoginTest::unreachableStoreLeavesTheListEmpty()
 {
     QVERIFY(QFile::remove(m_folder->storePath()));
-    CLoginDlg login;
+    CLoginDlg login(m_folder->session());
     login.show();
     QCOMPARE(login.findChild<QComboBox *>("1002")->count(), 0);
     QCOMPARE(m_boxes->texts(), QStringList{CannotOpen});
@@ -270,7 +273,7 @@ void LoginTest::ordinaryUserIsRestrictedHoweverTheyLogIn()
             QTest::keyClick(password, Qt::Key_Return);
         });
     }
-    CReceiptBookApp().InitInstance();
+    CReceiptBookApp(m_folder->path()).InitInstance();
     QVERIFY(numberReadOnly);
     QVERIFY(!recordMenu);
     QCOMPARE(dataEntries, (QStringList{"32772 off", "32773 on", "32785 off"}));

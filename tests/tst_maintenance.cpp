@@ -1,6 +1,5 @@
 #include "TestSupport.h"
 
-#include "app/SharedValues.h"
 #include "core/maintenance/ProgramExit.h"
 #include "core/maintenance/StoreMaintenance.h"
 #include "core/reports/ExportFilters.h"
@@ -141,9 +140,9 @@ void MaintenanceTest::cleanup()
 
 CReceiptBookDlg *MaintenanceTest::openMainWindow()
 {
-    shared().userName = QStringLiteral("admin");
-    shared().userRight = QStringLiteral("管理员");
-    m_main = std::make_unique<CReceiptBookDlg>();
+    m_folder->session().userName = QStringLiteral("admin");
+    m_folder->session().userRight = QStringLiteral("管理员");
+    m_main = std::make_unique<CReceiptBookDlg>(m_folder->session(), m_folder->settings());
     m_main->show();
     return m_main.get();
 }
@@ -391,7 +390,7 @@ void MaintenanceTest::ordinaryUserCannotRestoreOrStartAfresh()
     QVERIFY(StoreMaintenance::backup(live(), file("backup.zvd")));
     addReceipts(1);
     CReceiptBookDlg *main = openMainWindow();
-    shared().userRight = QStringLiteral("普通用户");
+    m_folder->session().userRight = QStringLiteral("普通用户");
     bool chooserOpened = false;
     Choosers::setFileHook([&chooserOpened, this](const QString &, const QString &) {
         chooserOpened = true;

@@ -1,6 +1,5 @@
 #include "TestSupport.h"
 
-#include "app/SharedValues.h"
 #include "gui/desk/CReceiptBookDlg.h"
 #include "gui/print/CMainFrame.h"
 #include "gui/reports/CSortListCtrl.h"
@@ -55,8 +54,8 @@ void NoPrinterTest::init()
     m_folder->exec(
         "insert into NewReceipt (NO, Ndate, name, money, standby1) values"
         " ('1', '2016-05-20 08:00:00', 'a', 1, ''), ('2', '2016-05-20 08:00:00', 'b', 2, '')");
-    shared().userName = "admin";
-    m_window = std::make_unique<CReceiptBookDlg>();
+    m_folder->session().userName = "admin";
+    m_window = std::make_unique<CReceiptBookDlg>(m_folder->session(), m_folder->settings());
     m_window->show();
     m_window->findChild<QComboBox *>("1037")->setEditText("张三");
     m_window->findChild<QLineEdit *>("1023")->setText("12");

@@ -1,7 +1,6 @@
 #include "PdfSupport.h"
 #include "TestSupport.h"
 
-#include "app/SharedValues.h"
 #include "core/drawing/CalibrationPage.h"
 #include "core/drawing/ReceiptPdf.h"
 #include "core/receipts/Ledger.h"
@@ -147,9 +146,9 @@ void PdfTest::cleanup()
 
 CReceiptBookDlg *PdfTest::openMainWindow()
 {
-    shared().userName = QStringLiteral("admin");
-    shared().userRight = QStringLiteral("管理员");
-    m_main = std::make_unique<CReceiptBookDlg>();
+    m_folder->session().userName = QStringLiteral("admin");
+    m_folder->session().userRight = QStringLiteral("管理员");
+    m_main = std::make_unique<CReceiptBookDlg>(m_folder->session(), m_folder->settings());
     m_main->show();
     return m_main.get();
 }
@@ -235,7 +234,7 @@ void PdfTest::previewExportsTheFormAtThePaperSize()
     QFETCH(int, paper);
     QFETCH(QSizeF, millimetres);
     CReceiptBookDlg *main = openMainWindow();
-    shared().settings.paperSet = paper;
+    m_folder->storeUserSet("paperSet = ?", {paper});
     QTest::mouseClick(main->findChild<QPushButton *>("1065"), Qt::LeftButton);
     CMainFrame *frame = shownPreview();
     QVERIFY(frame);
@@ -337,11 +336,11 @@ void PdfTest::unwritableTargetLeavesNothing()
 
 void PdfTest::calibrationBoxesFollowTheSavedOffset()
 {
-    CTemplatePage page;
-    shared().settings.tableXSet = 0;
+    CTemplatePage page(m_folder->settings());
+    m_folder->storeUserSet("tableXSet = ?", {"0"});
     m_answer = file("at0.pdf");
     page.findChild<QPushButton *>("calibrationPdf")->click();
-    shared().settings.tableXSet = 10;
+    m_folder->storeUserSet("tableXSet = ?", {"10"});
     m_answer = file("at10.pdf");
     page.findChild<QPushButton *>("calibrationPdf")->click();
     QCOMPARE(Pdf::pageCount(file("at10.pdf")), 1);
@@ -357,7 +356,7 @@ void PdfTest::calibrationBoxesFollowTheSavedOffset()
 
 void PdfTest::calibrationGridLabelsStandTenMillimetresApart()
 {
-    QVERIFY(ReceiptPdf::writeCalibrationPage(file("grid.pdf")));
+    QVERIFY(ReceiptPdf::writeCalibrationPage(file("grid.pdf"), m_folder->settings()));
     const Pdf::Page page = Pdf::pages(file("grid.pdf")).value(0);
     // The first labels along the top edge: 10 and 20 mm from the left.
     const QRectF ten = page.find("10").box;

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "core/drawing/PrintFonts.h"
+#include "core/settings/PrintFonts.h"
 
 #include <QFile>
 #include <QFontInfo>

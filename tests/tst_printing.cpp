@@ -1,7 +1,6 @@
 #include "PdfSupport.h"
 #include "TestSupport.h"
 
-#include "app/SharedValues.h"
 #include "core/drawing/ReceiptPrinter.h"
 #include "core/receipts/AmountCapitals.h"
 #include "gui/controls/Choosers.h"
@@ -49,9 +48,9 @@ PrintTexts sampleTexts()
     return t;
 }
 
-Pdf::Page printToPdf(const QString &path, bool printDate = true)
+Pdf::Page printToPdf(const SettingsStore &settings, const QString &path, bool printDate = true)
 {
-    return Pdf::printReceiptToFile(path, sampleTexts(), printDate);
+    return Pdf::printReceiptToFile(path, settings, sampleTexts(), printDate);
 }
 
 // The centre of a design rectangle on a page of the given size, in points.
@@ -144,8 +143,7 @@ void PrintingTest::init()
 {
     m_folder = std::make_unique<ProgramFolderFixture>();
     m_boxes = std::make_unique<MessageBoxRecorder>();
-    shared().settings.paperSet = 0;
-    shared().settings.titleSet = "收款收据";
+    m_folder->storeUserSet("paperSet = ?, titleSet = ?", {0, "收款收据"});
 }
 
 void PrintingTest::cleanup()
@@ -172,8 +170,8 @@ void PrintingTest::everyPaperIndexGivesItsPageSize()
 {
     QFETCH(int, index);
     QFETCH(QSizeF, millimetres);
-    shared().settings.paperSet = index;
-    const Pdf::Page page = printToPdf(file("paper.pdf"));
+    m_folder->storeUserSet("paperSet = ?", {index});
+    const Pdf::Page page = printToPdf(m_folder->settings(), file("paper.pdf"));
     QVERIFY(qAbs(page.size.width() - millimetres.width() * PointsPerMm) <= 1);
     QVERIFY(qAbs(page.size.height() - millimetres.height() * PointsPerMm) <= 1);
     QCOMPARE(Pdf::pageCount(file("paper.pdf")), 1);
@@ -181,7 +179,7 @@ void PrintingTest::everyPaperIndexGivesItsPageSize()
 
 void PrintingTest::captionsAndValuesSitAtTheirDesignPlaces()
 {
-    const Pdf::Page page = printToPdf(file("receipt.pdf"));
+    const Pdf::Page page = printToPdf(m_folder->settings(), file("receipt.pdf"));
     QVERIFY(qAbs(page.size.width() - 683) <= 1);
     const struct {
         const char *text;
@@ -217,15 +215,15 @@ void PrintingTest::captionsAndValuesSitAtTheirDesignPlaces()
 
 void PrintingTest::overprintPrintsValuesOnly()
 {
-    shared().settings.printStyle = 1;
-    const Pdf::Page page = printToPdf(file("overprint.pdf"));
+    m_folder->storeUserSet("printStyle = ?", {"1"});
+    const Pdf::Page page = printToPdf(m_folder->settings(), file("overprint.pdf"));
     for (const char *absent : {"收款收据", "缴款单位或个人", "No：", "￥", "开票日期:", "备"})
         QVERIFY2(!page.contains(QString::fromUtf8(absent)), absent);
     QVERIFY(page.contains("1234.50"));
     QVERIFY(page.contains("张三"));
     QVERIFY(page.contains("2016年05月20日"));
 
-    const Pdf::Page withoutDate = printToPdf(file("nodate.pdf"), false);
+    const Pdf::Page withoutDate = printToPdf(m_folder->settings(), file("nodate.pdf"), false);
     QVERIFY(!withoutDate.contains("2016年05月20日"));
     QVERIFY(withoutDate.contains("张三"));
 }
@@ -233,15 +231,11 @@ void PrintingTest::overprintPrintsValuesOnly()
 void PrintingTest::offsetsMoveEverythingButTheSeal()
 {
     writeBmp(file("signet.bmp"), Qt::red);
-    StoredSettings &s = shared().settings;
-    s.printSeal = true;
-    s.sealX = 70;
-    s.sealY = 70;
-    const Pdf::Page before = printToPdf(file("before.pdf"));
+    m_folder->storeTable2("row3 = ?, row4 = ?, row6 = ?", {"70", "70", "1"});
+    const Pdf::Page before = printToPdf(m_folder->settings(), file("before.pdf"));
     const QRect sealBefore = redArea(file("before.pdf"), file("before"));
-    s.tableXSet = -10;
-    s.tableYSet = 4;
-    const Pdf::Page after = printToPdf(file("after.pdf"));
+    m_folder->storeUserSet("tableXSet = ?, tableYSet = ?", {"-10", "4"});
+    const Pdf::Page after = printToPdf(m_folder->settings(), file("after.pdf"));
     const QRect sealAfter = redArea(file("after.pdf"), file("after"));
 
     // -10 and 4 screen pixels at 1200 dpi: 125 and 50 printer pixels, 7.5 and 3 points.
@@ -260,8 +254,8 @@ void PrintingTest::offsetsMoveEverythingButTheSeal()
 
 void PrintingTest::marginsShrinkTheReceipt()
 {
-    shared().settings.marginX = 20; // 250 printer pixels, 15 points, on each side
-    const Pdf::Page page = printToPdf(file("margin.pdf"));
+    m_folder->storeUserSet("set1 = ?", {"20"}); // 250 printer pixels, 15 points, on each side
+    const Pdf::Page page = printToPdf(m_folder->settings(), file("margin.pdf"));
     const double inner = page.size.width() - 30;
     const QRectF caption = page.find("缴款单位或个人").box;
     QVERIFY(qAbs(caption.center().x() - (15 + 325.0 / 1920 * inner)) < 3);
@@ -271,22 +265,22 @@ void PrintingTest::marginsShrinkTheReceipt()
 void PrintingTest::unreadableSealPrintsNoSeal()
 {
     writeBmp(file("signet.bmp"), Qt::red);
-    shared().settings.printSeal = true;
-    printToPdf(file("seal.pdf"));
+    m_folder->storeTable2("row6 = ?", {"1"});
+    printToPdf(m_folder->settings(), file("seal.pdf"));
     QVERIFY(!redArea(file("seal.pdf"), file("seal")).isEmpty());
 
     QFile notAPicture(file("signet.bmp"));
     QVERIFY(notAPicture.open(QIODevice::WriteOnly | QIODevice::Truncate));
     notAPicture.write("not a bitmap");
     notAPicture.close();
-    const Pdf::Page page = printToPdf(file("noseal.pdf"));
+    const Pdf::Page page = printToPdf(m_folder->settings(), file("noseal.pdf"));
     QVERIFY(page.contains("张三"));
     QVERIFY(redArea(file("noseal.pdf"), file("noseal")).isEmpty());
 }
 
 void PrintingTest::fontsFromTheFontFileReachThePage()
 {
-    printToPdf(file("defaults.pdf"));
+    printToPdf(m_folder->settings(), file("defaults.pdf"));
     QCOMPARE(Pdf::fonts(file("defaults.pdf")),
              (QStringList{"UKaiCN", "WenQuanYiZenHei", "UMingCN"}));
 
@@ -295,8 +289,8 @@ void PrintingTest::fontsFromTheFontFileReachThePage()
     fontFile.write("-14,0,0,0,400,0,0,0,134,3,2,1,49,AR PL UMing CN\r\n"
                    "-24,0,0,0,400,0,0,0,134,3,2,1,49,AR PL UMing CN\r\n");
     fontFile.close();
-    shared().printFonts = PrintFonts::LoadPrintFonts(m_folder->path());
-    printToPdf(file("chosen.pdf"));
+    m_folder->settings().loadFonts();
+    printToPdf(m_folder->settings(), file("chosen.pdf"));
     QCOMPARE(Pdf::fonts(file("chosen.pdf")), (QStringList{"UMingCN", "UKaiCN"}));
 }
 
@@ -304,8 +298,8 @@ void PrintingTest::sealDialogShowsAndStoresTheSeal()
 {
     writeBmp(file("signet.bmp"), Qt::blue);
     m_folder->exec("insert into table2 values ('1', '1', '0', '0', '0', '0', '0')");
-    shared().settings.sealX = 15;
-    CSealDlg dialog;
+    m_folder->storeTable2("row3 = ?", {"15"});
+    CSealDlg dialog(m_folder->settings());
     QCOMPARE(dialog.findChild<QLabel *>("1090")->size(), QSize(48, 48));
     auto *x = dialog.findChild<QLineEdit *>("1037");
     auto *y = dialog.findChild<QLineEdit *>("1038");
@@ -332,8 +326,8 @@ void PrintingTest::sealDialogShowsAndStoresTheSeal()
     QCOMPARE(m_boxes->texts().last(), "保存成功！");
     QCOMPARE(m_folder->rows("select row3, row4, row6 from table2")[0],
              (QStringList{"57", "8", "1"}));
-    QCOMPARE(shared().settings.sealX, 57);
-    QVERIFY(shared().settings.printSeal);
+    QCOMPARE(m_folder->settings().values().sealX, 57);
+    QVERIFY(m_folder->settings().values().printSeal);
 }
 
 void PrintingTest::enterOnTheRealQuestionsReplacesNothing()
@@ -341,19 +335,22 @@ void PrintingTest::enterOnTheRealQuestionsReplacesNothing()
     writeBmp(file("signet.bmp"), Qt::blue);
     writeBmp(file("new.bmp"), Qt::green, 200);
     Choosers::setFileHook([this](const QString &, const QString &) { return file("new.bmp"); });
-    CSealDlg seal;
+    CSealDlg seal(m_folder->settings());
     QCOMPARE(enterOnTheRealBox([&seal] { seal.findChild<QPushButton *>("1")->click(); }),
              "导入后，原印章无法恢复，确定要执行些操作？");
     QCOMPARE(QImage(file("signet.bmp")).size(), QSize(120, 120));
 
-    shared().printFonts = PrintFonts::LoadPrintFonts(m_folder->path());
-    FontDescription changed = shared().printFonts.description(PrintFonts::Title);
+    m_folder->settings().loadFonts();
+    PrintFonts fonts = m_folder->settings().fonts();
+    FontDescription changed = fonts.description(PrintFonts::Title);
     changed.height = -40;
-    shared().printFonts.setDescription(PrintFonts::Title, changed);
-    CFontSetDlg fonts;
-    QCOMPARE(enterOnTheRealBox([&fonts] { fonts.findChild<QPushButton *>("1084")->click(); }),
-             "此操作会将现有字体恢复到软件默认的字体，是否继续？");
-    QCOMPARE(shared().printFonts.description(PrintFonts::Title).height, -40);
+    fonts.setDescription(PrintFonts::Title, changed);
+    QVERIFY(m_folder->settings().setFonts(fonts));
+    CFontSetDlg fontDialog(m_folder->settings());
+    QCOMPARE(
+        enterOnTheRealBox([&fontDialog] { fontDialog.findChild<QPushButton *>("1084")->click(); }),
+        "此操作会将现有字体恢复到软件默认的字体，是否继续？");
+    QCOMPARE(m_folder->settings().fonts().description(PrintFonts::Title).height, -40);
 }
 
 void PrintingTest::sealDialogRefusesWhatIsNoBitmap()
@@ -363,7 +360,7 @@ void PrintingTest::sealDialogRefusesWhatIsNoBitmap()
     QVERIFY(fake.open(QIODevice::WriteOnly));
     fake.write("GIF89a this is no bitmap");
     fake.close();
-    CSealDlg dialog;
+    CSealDlg dialog(m_folder->settings());
     Choosers::setFileHook([this](const QString &, const QString &) { return file("fake.bmp"); });
     m_boxes->answerNext(QMessageBox::Yes);
     dialog.ImportSealPicture();
@@ -382,12 +379,12 @@ void PrintingTest::sealDialogRefusesWhatIsNoBitmap()
     QVERIFY(QFile::remove(m_folder->storePath()));
     dialog.save();
     QCOMPARE(m_boxes->texts().last(), CannotOpen);
-    QCOMPARE(shared().settings.sealX, 70);
+    QCOMPARE(m_folder->settings().values().sealX, 70);
 }
 
 void PrintingTest::fontDialogSavesAndRestores()
 {
-    CFontSetDlg dialog;
+    CFontSetDlg dialog(m_folder->settings());
     Choosers::setFontHook([](const QFont &) {
         QFont chosen(QStringLiteral("AR PL UMing CN"));
         chosen.setPixelSize(20);
@@ -400,17 +397,17 @@ void PrintingTest::fontDialogSavesAndRestores()
     QFile saved(file("FontSet.ini"));
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QVERIFY(saved.readAll().startsWith("-20,0,0,0,700,0,0,0,134,3,2,1,49,AR PL UMing CN\r\n"));
-    QCOMPARE(shared().printFonts.font(PrintFonts::Body).family(), "AR PL UMing CN");
+    QCOMPARE(m_folder->settings().fonts().font(PrintFonts::Body).family(), "AR PL UMing CN");
     QCOMPARE(PrintFonts::LoadPrintFonts(m_folder->path()).description(PrintFonts::Body).faceName,
              "AR PL UMing CN");
 
     m_boxes->answerNext(QMessageBox::No);
     dialog.RestoreDefaultFonts();
-    QCOMPARE(shared().printFonts.font(PrintFonts::Body).family(), "AR PL UMing CN");
+    QCOMPARE(m_folder->settings().fonts().font(PrintFonts::Body).family(), "AR PL UMing CN");
     m_boxes->answerNext(QMessageBox::Yes);
     dialog.RestoreDefaultFonts();
     QCOMPARE(m_boxes->texts().last(), "恢复成功！");
-    QCOMPARE(shared().printFonts.description(PrintFonts::Title).height, -24);
+    QCOMPARE(m_folder->settings().fonts().description(PrintFonts::Title).height, -24);
     const PrintFonts restored = PrintFonts::LoadPrintFonts(m_folder->path());
     for (int role = 0; role < PrintFonts::RoleCount; ++role)
         QCOMPARE(restored.description(PrintFonts::Role(role)),
@@ -435,9 +432,9 @@ void PrintingTest::fontChooserStartsFromThePrintFont()
     QFETCH(QString, button);
     QFETCH(QString, family);
     QFETCH(int, pixels);
-    shared().printFonts = PrintFonts::LoadPrintFonts(m_folder->path());
+    m_folder->settings().loadFonts();
     const QByteArray before = fileBytes(file("FontSet.ini"));
-    CFontSetDlg dialog;
+    CFontSetDlg dialog(m_folder->settings());
     dialog.show();
     QFont offered;
     {
@@ -463,18 +460,18 @@ void PrintingTest::fontChoiceLeftUnsavedChangesNothing()
     PrintFonts::LoadPrintFonts(m_folder->path());
     const QByteArray content = fileBytes(file("FontSet.ini"));
     {
-        CFontSetDlg dialog;
+        CFontSetDlg dialog(m_folder->settings());
         Choosers::setFontHook([](const QFont &) { return std::optional<QFont>(QFont("Serif")); });
         dialog.findChild<QPushButton *>("1079")->click();
         dialog.findChild<QPushButton *>("1083")->click();
     }
     QCOMPARE(fileBytes(file("FontSet.ini")), content);
-    QCOMPARE(shared().printFonts.description(PrintFonts::Title).faceName, "黑体");
+    QCOMPARE(m_folder->settings().fonts().description(PrintFonts::Title).faceName, "黑体");
 }
 
 void PrintingTest::paperSizeDialogStoresTheTexts()
 {
-    CPaperSizeDlg dialog;
+    CPaperSizeDlg dialog(m_folder->settings());
     QCOMPARE(dialog.findChild<QLineEdit *>("1037")->text(), "192");
     QCOMPARE(dialog.findChild<QLineEdit *>("1038")->text(), "105");
     dialog.findChild<QLineEdit *>("1037")->setText("241");
@@ -483,8 +480,8 @@ void PrintingTest::paperSizeDialogStoresTheTexts()
     QCOMPARE(m_boxes->requests().last().caption, "恭喜");
     QCOMPARE(m_folder->rows("select paperXSet, paperYSet from USER_SET")[0],
              (QStringList{"241", "9x3"}));
-    QCOMPARE(shared().settings.paperXSet, 241);
-    QCOMPARE(shared().settings.paperYSet, 9);
+    QCOMPARE(m_folder->settings().values().paperWidthMm, 241);
+    QCOMPARE(m_folder->settings().values().paperHeightMm, 9);
     // The letters of the labels move between the fields.
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
@@ -498,8 +495,8 @@ void PrintingTest::paperSizeDialogStoresTheTexts()
 void PrintingTest::templatePageStoresTheLayout()
 {
     m_folder->exec("update USER_SET set titleSet = '旧标题', TremarkSet = '底部', paperSet = 6");
-    shared().settings.tableXSet = -3;
-    CTemplatePage page;
+    m_folder->storeUserSet("tableXSet = ?", {"-3"});
+    CTemplatePage page(m_folder->settings());
     QCOMPARE(page.findChild<QLineEdit *>("1037")->text(), "旧标题");
     QCOMPARE(page.findChild<QLineEdit *>("1004")->text(), "-3");
     QVERIFY(!page.findChild<QComboBox *>("1002")->isVisibleTo(&page));
@@ -513,32 +510,32 @@ void PrintingTest::templatePageStoresTheLayout()
     QCOMPARE(m_folder->rows("select titleSet, TremarkSet, paperSet, tableXSet, tableYSet,"
                             " printStyle, set1, set2 from USER_SET")[0],
              (QStringList{"O'Neil 收据", "底部", "6", "-10", "abc", "1", "5", "0"}));
-    const StoredSettings &s = shared().settings;
-    QCOMPARE((QList<int>{s.tableXSet, s.tableYSet, s.marginX, s.marginY, s.printStyle}),
+    const StoredSettings &s = m_folder->settings().values();
+    QCOMPARE((QList<int>{s.offsetX, s.offsetY, s.marginX, s.marginY, s.printStyle}),
              (QList<int>{-10, 0, 5, 0, 1}));
-    QCOMPARE(s.titleSet, "O'Neil 收据");
+    QCOMPARE(s.title, "O'Neil 收据");
 }
 
 void PrintingTest::templatePageLimitsTheBottomRemark()
 {
     m_folder->exec("update USER_SET set TremarkSet = ?", {QString(128, QChar(u'字'))});
-    CTemplatePage page;
+    CTemplatePage page(m_folder->settings());
     page.save();
     QCOMPARE(m_boxes->texts().last(), "收据最下方的备注不可多于127个字！");
     QCOMPARE(m_boxes->requests().last().caption, "注意");
     m_folder->exec("update USER_SET set TremarkSet = ?", {QString(127, QChar(u'字')) + "ab"});
-    CTemplatePage shorter;
+    CTemplatePage shorter(m_folder->settings());
     shorter.save();
     QCOMPARE(m_boxes->texts().last(), "收据最下方的备注不可多于127个字！");
     m_folder->exec("update USER_SET set TremarkSet = ?", {QString(127, QChar(u'字'))});
-    CTemplatePage fits;
+    CTemplatePage fits(m_folder->settings());
     fits.save();
     QCOMPARE(m_boxes->texts().last(), "保存成功！");
 }
 
 void PrintingTest::templatePageOpensTheFourDialogs()
 {
-    CTemplatePage page;
+    CTemplatePage page(m_folder->settings());
     QCOMPARE(titleOfDialogOpenedBy<CFontSetDlg>(page.findChild<QPushButton *>("1071")),
              "设置打印字体");
     QCOMPARE(titleOfDialogOpenedBy<CSealDlg>(page.findChild<QPushButton *>("1072")),

@@ -2,7 +2,6 @@
 #include "TestSupport.h"
 
 #include "app/CReceiptBookApp.h"
-#include "app/SharedValues.h"
 #include "core/drawing/Printers.h"
 #include "gui/desk/CReceiptBookDlg.h"
 #include "gui/print/CMainFrame.h"
@@ -89,9 +88,10 @@ void PrintJobTest::initTestCase()
     PrintTexts other;
     other.payer = QStringLiteral("另一个人");
     other.amount = QStringLiteral("1.00");
-    shared().settings.paperSet = 0;
+    ProgramFolderFixture folder;
+    folder.storeUserSet("paperSet = ?", {0});
     m_otherReceipt = m_references.filePath("other.pdf");
-    Pdf::printReceiptToFile(m_otherReceipt, other);
+    Pdf::printReceiptToFile(m_otherReceipt, folder.settings(), other);
 }
 
 void PrintJobTest::init()
@@ -110,8 +110,8 @@ void PrintJobTest::cleanup()
 
 CReceiptBookDlg *PrintJobTest::openWindow()
 {
-    shared().userName = "admin";
-    m_window = std::make_unique<CReceiptBookDlg>();
+    m_folder->session().userName = "admin";
+    m_window = std::make_unique<CReceiptBookDlg>(m_folder->session(), m_folder->settings());
     m_window->show();
     return m_window.get();
 }
@@ -130,8 +130,8 @@ void PrintJobTest::printFromTheFormSendsOnePageAndStoresNothing()
 
     // The queue's PDF converter keeps only part of the text extractable, so the printed page is
     // compared with the same receipt printed to a file, whose words are read.
-    const Pdf::Page expected =
-        Pdf::printReceiptToFile(file("expected.pdf"), window->FillPrintTextsFromForm());
+    const Pdf::Page expected = Pdf::printReceiptToFile(file("expected.pdf"), m_folder->settings(),
+                                                       window->FillPrintTextsFromForm());
     for (const char *text :
          {"收款收据", "缴款单位或个人", "张三", "￥:1234.5", "壹仟贰佰叁拾肆元伍角", "No：0000001"})
         QVERIFY2(expected.find(QString::fromUtf8(text)).box.isValid(), text);
@@ -147,7 +147,8 @@ void PrintJobTest::printAndSaveStoresPrintsAndStartsANewReceipt()
     CReceiptBookDlg *window = openWindow();
     fillForm(window, "李四", "88");
     const QStringList before = Pdf::queueFiles();
-    Pdf::printReceiptToFile(file("expected.pdf"), window->FillPrintTextsFromForm());
+    Pdf::printReceiptToFile(file("expected.pdf"), m_folder->settings(),
+                            window->FillPrintTextsFromForm());
     chooseFromSaveMenu(window, 'm');
     const QStringList printed = Pdf::waitForQueueFiles(before, 1);
     QCOMPARE(printed.size(), 1);
@@ -177,8 +178,8 @@ void PrintJobTest::selectedRowsPrintOneJobEachLastRowFirst()
     for (int job = 0; job < 3; ++job) {
         QCOMPARE(Pdf::pageCount(printed[job]), 1);
         const QString expected = file(QStringLiteral("row%1.pdf").arg(lastRowFirst[job]));
-        const Pdf::Page page =
-            Pdf::printReceiptToFile(expected, window->FillPrintTextsFromRow(lastRowFirst[job]));
+        const Pdf::Page page = Pdf::printReceiptToFile(
+            expected, m_folder->settings(), window->FillPrintTextsFromRow(lastRowFirst[job]));
         QVERIFY(page.contains("2016年05月20日"));
         QVERIFY2(Pdf::inkMismatch(printed[job], expected) < MatchingInk, qPrintable(expected));
     }
@@ -188,12 +189,12 @@ void PrintJobTest::vanishedPrinterFallsBackToTheDefault()
 {
     m_folder->exec("insert into table2 values ('1', 'Gone Printer', '0', '0', '0', '0', '0')");
     CReceiptBookDlg *window = openWindow();
-    QCOMPARE(shared().settings.printerName, "Gone Printer");
+    QCOMPARE(m_folder->settings().values().printerName, "Gone Printer");
     fillForm(window, "王五", "5");
     const QStringList before = Pdf::queueFiles();
     chooseFromSaveMenu(window, 'p');
     QCOMPARE(Pdf::waitForQueueFiles(before, 1).size(), 1);
-    QCOMPARE(shared().settings.printerName, "PDF");
+    QCOMPARE(m_folder->settings().values().printerName, "PDF");
     QCOMPARE(m_folder->rows("select row2 from table2")[0][0], "Gone Printer");
     QVERIFY(m_boxes->requests().isEmpty());
 }
@@ -213,11 +214,11 @@ void PrintJobTest::chosenPrinterGetsTheJob()
 void PrintJobTest::printerDialogStoresTheChoice()
 {
     m_folder->exec("insert into table2 values ('1', 'Null', '0', '0', '0', '0', '0')");
-    shared().settings.printerName = "Null";
+    m_folder->settings().load();
     const QStringList printers = QPrinterInfo::availablePrinterNames();
     QVERIFY(printers.contains("PDF") && printers.contains("Null"));
     {
-        CPrinterSelectDlg dialog;
+        CPrinterSelectDlg dialog(m_folder->settings());
         auto *combo = dialog.findChild<QComboBox *>("1002");
         QCOMPARE(combo->count(), printers.size());
         QCOMPARE(combo->currentText(), "Null");
@@ -226,13 +227,13 @@ void PrintJobTest::printerDialogStoresTheChoice()
     }
     QCOMPARE(m_boxes->texts().last(), "打印机保存成功！");
     QCOMPARE(m_folder->rows("select row2 from table2")[0][0], "PDF");
-    QCOMPARE(shared().settings.printerName, "PDF");
+    QCOMPARE(m_folder->settings().values().printerName, "PDF");
 }
 
 void PrintJobTest::calibrationPagePrintsOnTheChosenPrinter()
 {
-    shared().settings.paperSet = 0; // 241 x 140 mm
-    CTemplatePage page;
+    m_folder->storeUserSet("paperSet = ?", {0}); // 241 x 140 mm
+    CTemplatePage page(m_folder->settings());
     const QStringList before = Pdf::queueFiles();
     page.findChild<QPushButton *>("printCalibration")->click();
     const QStringList printed = Pdf::waitForQueueFiles(before, 1);
@@ -304,7 +305,7 @@ void PrintJobTest::previewTakesTheRunningWindowsPlaceAndHandsItBack()
             });
         });
     });
-    CReceiptBookApp().InitInstance();
+    CReceiptBookApp(m_folder->path()).InitInstance();
 
     QVERIFY(seen.previewOpened);
     QVERIFY(seen.mainHiddenMeanwhile);

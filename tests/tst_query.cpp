@@ -1,6 +1,5 @@
 #include "TestSupport.h"
 
-#include "app/SharedValues.h"
 #include "core/receipts/Ledger.h"
 #include "core/receipts/LedgerRows.h"
 #include "core/reports/ReceiptQuery.h"
@@ -107,9 +106,9 @@ void QueryTest::cleanup()
 
 CReceiptBookDlg *QueryTest::openMainWindow()
 {
-    shared().userName = QStringLiteral("admin");
-    shared().userRight = QStringLiteral("管理员");
-    m_main = std::make_unique<CReceiptBookDlg>();
+    m_folder->session().userName = QStringLiteral("admin");
+    m_folder->session().userRight = QStringLiteral("管理员");
+    m_main = std::make_unique<CReceiptBookDlg>(m_folder->session(), m_folder->settings());
     m_main->show();
     return m_main.get();
 }

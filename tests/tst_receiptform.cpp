@@ -1,7 +1,6 @@
 #include "TestSupport.h"
 
 #include "app/CReceiptBookApp.h"
-#include "app/SharedValues.h"
 #include "core/receipts/Ledger.h"
 #include "gui/controls/CAutoCompleteCombo.h"
 #include "gui/controls/DialogUnits.h"
@@ -139,9 +138,9 @@ void ReceiptFormTest::cleanup()
 
 CReceiptBookDlg *ReceiptFormTest::open(const QString &right)
 {
-    shared().userName = QStringLiteral("admin");
-    shared().userRight = right;
-    m_window = std::make_unique<CReceiptBookDlg>();
+    m_folder->session().userName = QStringLiteral("admin");
+    m_folder->session().userRight = right;
+    m_window = std::make_unique<CReceiptBookDlg>(m_folder->session(), m_folder->settings());
     m_window->show();
     if (!QTest::qWaitForWindowExposed(m_window.get()))
         qFatal("main window not shown");
@@ -199,7 +198,6 @@ void ReceiptFormTest::clerkSavesAReceiptAfterDirectLogin()
 {
     m_folder->exec("update USER_SET set userNameSet = 'admin', directLoginSet = '1'");
     m_folder->exec("insert into \"USER\" (userName, power, code) values ('admin', '管理员', '')");
-    shared().programFolder = QStringLiteral("null");
     const QString startFolder = QDir::currentPath();
     QVERIFY(QDir::setCurrent(m_folder->path()));
     bool done = false;

@@ -26,11 +26,11 @@ void SettingsTest::missingRowKeepsBuiltInValues()
     folder.exec("delete from USER_SET");
     StoredSettings s;
     s.LoadStoredSettings();
-    QCOMPARE(s.paperSet, 1);
-    QCOMPARE(s.paperXSet, 192);
-    QCOMPARE(s.paperYSet, 105);
-    QCOMPARE(s.NOSet, "");
-    QCOMPARE(s.titleSet, "");
+    QCOMPARE(s.paper, 1);
+    QCOMPARE(s.paperWidthMm, 192);
+    QCOMPARE(s.paperHeightMm, 105);
+    QCOMPARE(s.nextNumber, "");
+    QCOMPARE(s.title, "");
     QVERIFY(SettingsWriter::saveLoginChoice("admin", "1"));
     QCOMPARE(folder.rows("select count(*) from USER_SET")[0][0], "0");
 }
@@ -46,13 +46,13 @@ void SettingsTest::everyColumnReachesItsCopy()
     folder.exec("insert into table2 values ('1', 'Office', '11', '12', '3', '1', '0')");
     StoredSettings s;
     s.LoadStoredSettings();
-    const QStringList texts = {s.companySet,   s.payeeSet, s.titleSet, s.TremarkSet, s.remarkSet,
-                               s.payModuleSet, s.nameSet,  s.NOSet,    s.printerName};
+    const QStringList texts = {s.company,   s.payee, s.title,      s.bottomRemark, s.remark,
+                               s.payModule, s.item,  s.nextNumber, s.printerName};
     QCOMPARE(texts, (QStringList{"unit", "payee", "title", "bottom", "remark", "cash", "fee",
                                  "0000042", "Office"}));
-    const QList<int> numbers = {s.paperSet,  s.tableXSet, s.tableYSet,   s.printStyle,
-                                s.paperXSet, s.paperYSet, s.marginX,     s.marginY,
-                                s.sealX,     s.sealY,     s.displayRange};
+    const QList<int> numbers = {s.paper,        s.offsetX,       s.offsetY,     s.printStyle,
+                                s.paperWidthMm, s.paperHeightMm, s.marginX,     s.marginY,
+                                s.sealX,        s.sealY,         s.displayRange};
     QCOMPARE(numbers, (QList<int>{3, -5, 6, 1, 200, 120, -3, 4, 11, 12, 3}));
     QVERIFY(s.printSeal);
 }
@@ -67,9 +67,9 @@ void SettingsTest::emptyAndNonNumericValuesReadAsZero()
     folder.exec("insert into table2 values ('1', '1', 'left', '', '', 'yes', '0')");
     StoredSettings s;
     s.LoadStoredSettings();
-    const QList<int> numbers = {s.paperSet,  s.tableXSet, s.tableYSet,   s.printStyle,
-                                s.paperXSet, s.paperYSet, s.marginX,     s.marginY,
-                                s.sealX,     s.sealY,     s.displayRange};
+    const QList<int> numbers = {s.paper,        s.offsetX,       s.offsetY,     s.printStyle,
+                                s.paperWidthMm, s.paperHeightMm, s.marginX,     s.marginY,
+                                s.sealX,        s.sealY,         s.displayRange};
     QCOMPARE(numbers, QList<int>(numbers.size(), 0));
     QVERIFY(!s.printSeal);
 }
@@ -90,7 +90,8 @@ void SettingsTest::missingTable2RowIsCreated()
     next.LoadStoredSettings();
     QCOMPARE(next.sealX, 0);
     QCOMPARE(next.sealY, 0);
-    QCOMPARE(next.printerName, Printers::defaultPrinterName());
+    QCOMPARE(next.printerName, "1");
+    QCOMPARE(Printers::chosenPrinter(next.printerName), Printers::defaultPrinterName());
     QCOMPARE(folder.rows("select count(*) from table2")[0][0], "1");
 }
 
@@ -126,12 +127,12 @@ void SettingsTest::writersTouchTheirColumnsOnly_data()
     QTest::newRow("form defaults")
         << Writer([] {
                StoredSettings d;
-               d.companySet = "unit";
-               d.payeeSet = "payee";
-               d.remarkSet = "remark";
-               d.payModuleSet = "cash";
-               d.nameSet = "fee";
-               d.NOSet = "0000009";
+               d.company = "unit";
+               d.payee = "payee";
+               d.remark = "remark";
+               d.payModule = "cash";
+               d.item = "fee";
+               d.nextNumber = "0000009";
                return SettingsWriter::saveFormDefaults(d);
            })
         << "select companySet, payeeSet, remarkSet, payModuleSet, nameSet, NOSet, titleSet"

@@ -1,8 +1,7 @@
 #include "TestSupport.h"
 
-#include "app/SharedValues.h"
-#include "core/drawing/PrintFonts.h"
 #include "core/receipts/Ledger.h"
+#include "core/settings/PrintFonts.h"
 #include "gui/desk/CAboutDlg.h"
 #include "gui/desk/CReceiptBookDlg.h"
 #include "gui/print/CFontSetDlg.h"
@@ -39,7 +38,6 @@ private slots:
     void threeTabsSwitchOnClicks();
     void openingStartsAtTheTitleAndEnterOpensNothing();
     void sixteenPagesAtMost();
-    void openingClearsTheListMarks();
     void mainWindowReloadsExactlyTheChangedLists();
     void pagesUseTheFaceOfEveryOtherWindow();
     void enterPressesTheFocusedButton();
@@ -54,7 +52,7 @@ void SettingsWindowTest::init()
 {
     m_folder = std::make_unique<ProgramFolderFixture>();
     m_boxes = std::make_unique<MessageBoxRecorder>();
-    shared().userName = "admin";
+    m_folder->session().userName = "admin";
 }
 
 void SettingsWindowTest::cleanup()
@@ -65,7 +63,7 @@ void SettingsWindowTest::cleanup()
 
 void SettingsWindowTest::threeTabsSwitchOnClicks()
 {
-    CSettingsDlg dialog;
+    CSettingsDlg dialog(m_folder->session(), m_folder->settings());
     dialog.show();
     CPageTabCtrl *tabs = dialog.tabs();
     QCOMPARE(tabs->objectName(), "1040");
@@ -86,7 +84,7 @@ void SettingsWindowTest::threeTabsSwitchOnClicks()
 void SettingsWindowTest::pagesUseTheFaceOfEveryOtherWindow()
 {
     installFaceSubstitutions(); // as at start: Windows face names to the fonts installed here
-    CSettingsDlg dialog;
+    CSettingsDlg dialog(m_folder->session(), m_folder->settings());
     dialog.show();
     const QString face = QFontInfo(QApplication::font()).family();
     for (int page = 0; page < dialog.tabs()->count(); ++page) {
@@ -97,7 +95,7 @@ void SettingsWindowTest::pagesUseTheFaceOfEveryOtherWindow()
 
 void SettingsWindowTest::enterPressesTheFocusedButton()
 {
-    CSettingsDlg dialog;
+    CSettingsDlg dialog(m_folder->session(), m_folder->settings());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     CPageTabCtrl *tabs = dialog.tabs();
@@ -113,19 +111,19 @@ void SettingsWindowTest::enterPressesTheFocusedButton()
 
 void SettingsWindowTest::everyWindowFitsTheScreen()
 {
-    shared().userRight = QStringLiteral("管理员");
-    CReceiptBookDlg main;
+    m_folder->session().userRight = QStringLiteral("管理员");
+    CReceiptBookDlg main(m_folder->session(), m_folder->settings());
     main.show();
     std::vector<std::unique_ptr<QWidget>> windows;
-    windows.push_back(std::make_unique<CSettingsDlg>());
+    windows.push_back(std::make_unique<CSettingsDlg>(m_folder->session(), m_folder->settings()));
     windows.push_back(std::make_unique<CQueryDlg>(*main.findChild<Ledger *>()));
     windows.push_back(std::make_unique<CStatDlg>());
-    windows.push_back(std::make_unique<CLoginDlg>());
+    windows.push_back(std::make_unique<CLoginDlg>(m_folder->session()));
     windows.push_back(std::make_unique<CAboutDlg>());
-    windows.push_back(std::make_unique<CPaperSizeDlg>());
-    windows.push_back(std::make_unique<CFontSetDlg>());
-    windows.push_back(std::make_unique<CSealDlg>());
-    windows.push_back(std::make_unique<CPrinterSelectDlg>());
+    windows.push_back(std::make_unique<CPaperSizeDlg>(m_folder->settings()));
+    windows.push_back(std::make_unique<CFontSetDlg>(m_folder->settings()));
+    windows.push_back(std::make_unique<CSealDlg>(m_folder->settings()));
+    windows.push_back(std::make_unique<CPrinterSelectDlg>(m_folder->settings()));
     windows.push_back(std::make_unique<CAddUserDlg>());
     // The screen's free area less a window's frame and title, at most that of an office
     // machine's 1366 x 768 screen with a 40-pixel panel.
@@ -146,8 +144,8 @@ void SettingsWindowTest::everyWindowFitsTheScreen()
 
 void SettingsWindowTest::openingStartsAtTheTitleAndEnterOpensNothing()
 {
-    shared().userRight = QStringLiteral("管理员");
-    CReceiptBookDlg mainWindow;
+    m_folder->session().userRight = QStringLiteral("管理员");
+    CReceiptBookDlg mainWindow(m_folder->session(), m_folder->settings());
     mainWindow.show();
     QString focused;
     QStringList opened;
@@ -193,17 +191,9 @@ void SettingsWindowTest::sixteenPagesAtMost()
     QCOMPARE(tabs.currentIndex(), 0);
 }
 
-void SettingsWindowTest::openingClearsTheListMarks()
-{
-    shared().itemChanges.mark(ItemTables::Payees);
-    CSettingsDlg dialog;
-    QVERIFY(!shared().itemChanges.lists[ItemTables::Payees]);
-    QVERIFY(shared().itemChanges.any);
-}
-
 void SettingsWindowTest::mainWindowReloadsExactlyTheChangedLists()
 {
-    CReceiptBookDlg window;
+    CReceiptBookDlg window(m_folder->session(), m_folder->settings());
     window.show();
     const auto entries = [&window](const char *id) {
         auto *combo = window.findChild<QComboBox *>(id);
@@ -221,7 +211,7 @@ void SettingsWindowTest::mainWindowReloadsExactlyTheChangedLists()
             items->findChild<QComboBox *>("1045")->setCurrentIndex(ItemTables::Payers);
             items->findChild<QPlainTextEdit *>("1046")->setPlainText("新单位");
             items->add();
-            // Written behind the page's back: no mark, so no reload.
+            // Written behind the page's back: nothing announced, so no reload.
             m_folder->exec("insert into NReceitems values ('不该出现')");
             dialog->close();
         });

@@ -1,6 +1,5 @@
 #include "TestSupport.h"
 
-#include "app/SharedValues.h"
 #include "core/maintenance/ProgramExit.h"
 #include "core/maintenance/StoreMaintenance.h"
 #include "core/receipts/ReceiptStore.h"
@@ -47,11 +46,11 @@ QString connectionString(const DataSource::Entry &server)
         .arg(server.user, server.database);
 }
 
-// The main window of an administrator, shown.
-void showAsAdministrator(CReceiptBookDlg &window)
+// The folder's session made an administrator's, and its main window shown.
+void showAsAdministrator(ProgramFolderFixture &folder, CReceiptBookDlg &window)
 {
-    shared().userName = QStringLiteral("admin");
-    shared().userRight = QStringLiteral("管理员");
+    folder.session().userName = QStringLiteral("admin");
+    folder.session().userRight = QStringLiteral("管理员");
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 }
@@ -170,8 +169,8 @@ void SharedStoreTest::correctionWhileAnotherMachineSavesKeepsTheNumbering()
     MessageBoxRecorder boxes;
     std::unique_ptr<QProcess> before = startSaving(3);
     QVERIFY(before->waitForFinished(30000));
-    CReceiptBookDlg window;
-    showAsAdministrator(window);
+    CReceiptBookDlg window(folder.session(), folder.settings());
+    showAsAdministrator(folder, window);
     auto *list = window.findChild<CSortListCtrl *>("1000");
     doubleClick(list->viewport(), list->visualRect(list->model()->index(0, 1)).center());
     QVERIFY(window.isModifyMode());
@@ -203,8 +202,8 @@ void SharedStoreTest::saveHeldUpOnTheServerFailsAndKeepsTheForm()
     configuration.setValue("Server/StatementTimeout", 2);
     configuration.sync();
     MessageBoxRecorder boxes;
-    CReceiptBookDlg window;
-    showAsAdministrator(window);
+    CReceiptBookDlg window(folder.session(), folder.settings());
+    showAsAdministrator(folder, window);
     // Another session holds the settings table for 20 s, as a server that stopped answering.
     const DataSource::Entry server = folder.storeEntry();
     QProcess holder;
@@ -232,8 +231,8 @@ void SharedStoreTest::storedTextIsWhatTheClerkSees()
 {
     ProgramFolderFixture folder;
     MessageBoxRecorder boxes;
-    CReceiptBookDlg window;
-    showAsAdministrator(window);
+    CReceiptBookDlg window(folder.session(), folder.settings());
+    showAsAdministrator(folder, window);
     QLineEdit *payer = window.findChild<QComboBox *>("1037")->lineEdit();
     // A NUL and other controls, and a lone half of a surrogate pair, pasted among the letters.
     payer->setText(QStringLiteral("王") + QChar(0) + QStringLiteral("五") + QChar(1) + QChar(0x1b) +
@@ -285,7 +284,8 @@ void SharedStoreTest::copyToServerKeepsEveryRow()
         Receipt receipt;
         receipt.number = "0000008";
         receipt.amount = "1";
-        const auto next = ReceiptStore::InsertReceipt(receipt, shared().settings, "0000008");
+        const auto next =
+            ReceiptStore::InsertReceipt(receipt, server.settings().values(), "0000008");
         QVERIFY(next);
         QCOMPARE(next->id, 8);
         QVERIFY(!StoreCopy::copy(file, server.storeEntry(), &refused));
@@ -303,7 +303,7 @@ void SharedStoreTest::backupOfAServerLedgerIsAStoreFile()
     const QString target = folder.filePath("备份.zvd");
     Choosers::setSaveHook([&target](const QString &, const QString &) { return target; });
     MessageBoxRecorder boxes;
-    LedgerMaintenance::Backup(nullptr);
+    LedgerMaintenance::Backup(nullptr, folder.session());
     Choosers::setSaveHook({});
     QCOMPARE(boxes.texts(), QStringList{"数据库备份成功!"});
     // The copy, read as the folder's own store.
@@ -330,15 +330,15 @@ void SharedStoreTest::backupThenRestoreKeepsEveryRow()
     QList<int> exits;
     ProgramExit::setHook([&exits](int status) { exits << status; });
     MessageBoxRecorder boxes;
-    shared().userRight = QStringLiteral("管理员");
-    LedgerMaintenance::Backup(nullptr);
+    folder.session().userRight = QStringLiteral("管理员");
+    LedgerMaintenance::Backup(nullptr, folder.session());
     // Everything changes after the backup.
     folder.exec("delete from NewReceipt");
     folder.exec("delete from \"USER\"");
     folder.exec("update USER_SET set companySet = '', NOSet = '0000100'");
     folder.exec("delete from NReceitems");
     boxes.answerNext(QMessageBox::Yes);
-    LedgerMaintenance::Restore(nullptr);
+    LedgerMaintenance::Restore(nullptr, folder.session());
     Choosers::setSaveHook({});
     Choosers::setFileHook({});
     ProgramExit::setHook({});
@@ -393,8 +393,8 @@ void SharedStoreTest::restoreAndFreshLedgerAreRefusedOnAServer()
         return QString();
     });
     MessageBoxRecorder boxes;
-    LedgerMaintenance::Restore(nullptr);
-    LedgerMaintenance::StartFresh(nullptr);
+    LedgerMaintenance::Restore(nullptr, folder.session());
+    LedgerMaintenance::StartFresh(nullptr, folder.session());
     Choosers::setFileHook({});
     const QString server = folder.storeEntry().serverName();
     QCOMPARE(boxes.texts(),

@@ -1,7 +1,6 @@
 #include "TestSupport.h"
 
 #include "app/CReceiptBookApp.h"
-#include "app/SharedValues.h"
 #include "core/store/StoreSchema.h"
 
 #include <QAbstractButton>
@@ -59,10 +58,11 @@ void StartupTest::directLoginChoosesTheFirstWindow()
     ProgramFolderFixture folder;
     folder.exec("update USER_SET set userNameSet = '王五', directLoginSet = ?", {directLoginSet});
     folder.exec("insert into \"USER\" (userName, power, code) values ('王五', '普通用户', '')");
-    const StartupSettings startup = StartupSettings::LoadStartupSettings();
+    const StartupSettings startup =
+        StartupSettings::LoadStartupSettings(folder.session(), folder.settings());
     QCOMPARE(startup.rememberedUser, "王五");
-    QCOMPARE(shared().userName, "王五");
-    QCOMPARE(shared().userRight, "普通用户");
+    QCOMPARE(folder.session().userName, "王五");
+    QCOMPARE(folder.session().userRight, "普通用户");
     QCOMPARE(CReceiptBookApp::firstWindow(startup) == CReceiptBookApp::FirstWindow::Main,
              mainWindow);
 }
@@ -70,12 +70,11 @@ void StartupTest::directLoginChoosesTheFirstWindow()
 void StartupTest::emptyFolderGetsStoreAndFontFile()
 {
     ProgramFolderFixture folder(ProgramFolderFixture::Store::None);
-    shared().programFolder = QStringLiteral("null");
     QVERIFY(QDir::setCurrent(folder.path()));
     MessageBoxRecorder boxes;
     CReceiptBookApp app;
     const StartupSettings startup = app.prepare();
-    QCOMPARE(shared().programFolder, folder.path());
+    QCOMPARE(app.session().programFolder, folder.path());
     QVERIFY(QFile::exists(folder.storePath()));
     QCOMPARE(folder.rows("select id, NOSet from USER_SET"), (QList<QStringList>{{"1", "0000001"}}));
     QVERIFY(QFile::exists(folder.filePath("FontSet.ini")));
@@ -91,7 +90,6 @@ void StartupTest::fontFileIsMadeEvenWhenTheStoreCannotOpen()
         QVERIFY(notAStore.open(QIODevice::WriteOnly));
         notAStore.write("garbage");
     }
-    shared().programFolder = QStringLiteral("null");
     QVERIFY(QDir::setCurrent(folder.path()));
     MessageBoxRecorder boxes;
     const StartupSettings startup = CReceiptBookApp().prepare();
@@ -109,9 +107,8 @@ void StartupTest::serverThatDoesNotAnswerIsReportedOnce()
         QStringLiteral("host=127.0.0.1 port=1 dbname=receipts user=clerk"), &error);
     QVERIFY(nobody);
     DataSource::useServer(*nobody);
-    shared().programFolder = folder.path();
     MessageBoxRecorder boxes;
-    const StartupSettings startup = CReceiptBookApp().prepare();
+    const StartupSettings startup = CReceiptBookApp(folder.path()).prepare();
     QVERIFY(QFile::exists(folder.filePath("FontSet.ini")));
     QCOMPARE(boxes.texts(), QStringList{CannotOpen});
     // The entry stays as the office set it, and no store file is made in the folder.
@@ -125,7 +122,6 @@ void StartupTest::directLoginOpensTheMainWindowForThatUser()
     ProgramFolderFixture folder;
     folder.exec("update USER_SET set userNameSet = '张三', directLoginSet = '1'");
     folder.exec("insert into \"USER\" (userName, power, code) values ('张三', '管理员', '')");
-    shared().programFolder = QStringLiteral("null");
     QVERIFY(QDir::setCurrent(folder.path()));
     QString seen;
     QTimer::singleShot(0, [&seen] {
@@ -144,7 +140,6 @@ void StartupTest::otherwiseTheLoginWindowShowsTheRememberedUser()
     folder.exec("update USER_SET set userNameSet = '张三', directLoginSet = '0'");
     folder.exec("insert into \"USER\" (userName, power, code) values ('张三', '', ''),"
                 " ('阿强', '', '')");
-    shared().programFolder = QStringLiteral("null");
     QVERIFY(QDir::setCurrent(folder.path()));
     QString title;
     QString user;
@@ -163,7 +158,7 @@ void StartupTest::otherwiseTheLoginWindowShowsTheRememberedUser()
 void StartupTest::messageBoxesSpeakChinese()
 {
     ProgramFolderFixture folder;
-    CReceiptBookApp().prepare();
+    CReceiptBookApp(folder.path()).prepare();
     const auto buttonsOf = [](QMessageBox::StandardButtons buttons) {
         QStringList texts;
         NextModalWindow box([&texts](QWidget *window) {

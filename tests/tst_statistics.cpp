@@ -1,6 +1,5 @@
 #include "TestSupport.h"
 
-#include "app/SharedValues.h"
 #include "core/reports/MonthlyStatistics.h"
 #include "gui/desk/CReceiptBookDlg.h"
 #include "gui/reports/CSortListCtrl.h"
@@ -110,7 +109,7 @@ void StatisticsTest::add(const QString &date, const QString &payer, const QStrin
 
 void StatisticsTest::opensOnTheCurrentMonthByItem()
 {
-    CReceiptBookDlg main;
+    CReceiptBookDlg main(m_folder->session(), m_folder->settings());
     main.show();
     QList<QStringList> rows;
     QString heading;

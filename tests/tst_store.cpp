@@ -303,8 +303,8 @@ void StoreTest::awkwardTextIsStoredByteIdentical()
     ProgramFolderFixture folder;
     const QString awkward = QStringLiteral("O'Brien \"报销\" 100% \\n '); drop table USER; --");
     StoredSettings defaults;
-    defaults.companySet = awkward;
-    defaults.NOSet = QStringLiteral("0000002");
+    defaults.company = awkward;
+    defaults.nextNumber = QStringLiteral("0000002");
     QVERIFY(SettingsWriter::saveFormDefaults(defaults));
     const auto row = folder.rows("select companySet, NOSet from USER_SET");
     QCOMPARE(row[0][0].toUtf8(), awkward.toUtf8());

@@ -1,6 +1,5 @@
 #include "TestSupport.h"
 
-#include "app/SharedValues.h"
 #include "core/users/Passwords.h"
 #include "gui/reports/CSortListCtrl.h"
 #include "gui/users/CUserDialogs.h"
@@ -73,9 +72,9 @@ void UsersTest::cleanup()
 
 CUsersPage *UsersTest::openPage(const QString &right)
 {
-    shared().userName = QStringLiteral("admin");
-    shared().userRight = right;
-    m_page = std::make_unique<CUsersPage>();
+    m_folder->session().userName = QStringLiteral("admin");
+    m_folder->session().userRight = right;
+    m_page = std::make_unique<CUsersPage>(m_folder->session());
     m_page->show();
     return m_page.get();
 }
@@ -189,7 +188,7 @@ void UsersTest::deleteProtectsTheLastAndTheLoggedInUser()
     m_page->deleteUser();
     QCOMPARE(m_boxes->texts().last(), "当前用户“ admin ”正在使用无法删除!");
     m_folder->exec("delete from \"USER\" where userName <> '李四'");
-    m_page = std::make_unique<CUsersPage>();
+    m_page = std::make_unique<CUsersPage>(m_folder->session());
     mark(0);
     m_page->deleteUser();
     QCOMPARE(m_boxes->texts().last(), "当前只有一个用户不能再删除了!");

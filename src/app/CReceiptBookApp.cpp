@@ -1,6 +1,5 @@
 #include "CReceiptBookApp.h"
 
-#include "SharedValues.h"
 #include "core/store/DataSource.h"
 #include "core/store/StoreSchema.h"
 #include "gui/controls/MessageBoxes.h"
@@ -24,15 +23,28 @@ void CReceiptBookApp::installQtTranslations()
         QCoreApplication::installTranslator(translator);
 }
 
+namespace
+{
+
+QString folderOrCurrent(const QString &folder)
+{
+    return folder.isEmpty() ? QDir::currentPath() : folder;
+}
+
+} // namespace
+
+CReceiptBookApp::CReceiptBookApp(const QString &programFolder)
+    : m_session{folderOrCurrent(programFolder), QString(), QString()},
+      m_settings(m_session.programFolder)
+{
+}
+
 StartupSettings CReceiptBookApp::prepare()
 {
     installQtTranslations();
-    SharedValues &values = shared();
-    if (values.programFolder == QLatin1String("null"))
-        values.programFolder = QDir::currentPath();
     installFaceSubstitutions();
     MessageBoxes::routeNotices();
-    DataSource::RegisterDataSource(values.programFolder);
+    DataSource::RegisterDataSource(m_session.programFolder);
     const DataSource::Entry entry = DataSource::current();
     // A server that does not answer has said so once; it is not asked again at start.
     bool storeAnswered = true;
@@ -42,7 +54,7 @@ StartupSettings CReceiptBookApp::prepare()
     else if (StoreSchema::createStoreIfMissing(entry.database) ==
              StoreSchema::CreateResult::AlreadyThere)
         StoreSchema::addMissingIndexes(entry.database);
-    return StartupSettings::LoadStartupSettings(storeAnswered);
+    return StartupSettings::LoadStartupSettings(m_session, m_settings, storeAnswered);
 }
 
 CReceiptBookApp::FirstWindow CReceiptBookApp::firstWindow(const StartupSettings &startup)
@@ -56,11 +68,17 @@ void CReceiptBookApp::InitInstance()
     // The run ends when the main window is closed, not when it hides for the print preview.
     QApplication::setQuitOnLastWindowClosed(false);
     if (firstWindow(startup) == FirstWindow::Main) {
-        CReceiptBookDlg mainWindow;
-        mainWindow.run();
+        runMainWindow();
         return;
     }
-    CLoginDlg login;
+    CLoginDlg login(m_session);
     login.setUserName(startup.rememberedUser);
-    login.exec();
+    if (login.exec() == QDialog::Accepted)
+        runMainWindow();
+}
+
+void CReceiptBookApp::runMainWindow()
+{
+    CReceiptBookDlg mainWindow(m_session, m_settings);
+    mainWindow.run();
 }

@@ -1,14 +1,19 @@
 #pragma once
 
 #include "StartupSettings.h"
+#include "core/settings/SettingsStore.h"
+#include "core/users/Session.h"
 
-// The program's start-up: records the program folder, registers the data source, makes the
-// store when the folder has none, loads the fonts and the login choice, then runs the login
+// The program's start-up: owns the run's session and settings, registers the data source, makes
+// the store when the folder has none, loads the fonts and the login choice, then runs the login
 // window or, with direct login, the main window until it is closed.
 class CReceiptBookApp
 {
 public:
     enum class FirstWindow { Login, Main };
+
+    // An empty program folder is the current folder.
+    explicit CReceiptBookApp(const QString &programFolder = QString());
 
     static void installQtTranslations();
     // Everything before the first window opens.
@@ -17,4 +22,13 @@ public:
 
     // The whole run; returns when the last window has closed.
     void InitInstance();
+    // The main window for the session's user, until it is closed.
+    void runMainWindow();
+
+    Session &session() { return m_session; }
+    SettingsStore &settings() { return m_settings; }
+
+private:
+    Session m_session;
+    SettingsStore m_settings;
 };

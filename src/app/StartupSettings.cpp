@@ -1,13 +1,14 @@
 #include "StartupSettings.h"
 
-#include "SharedValues.h"
 #include "core/base/TextNumber.h"
+#include "core/settings/SettingsStore.h"
 #include "core/store/StoreConnection.h"
+#include "core/users/Session.h"
 
-StartupSettings StartupSettings::LoadStartupSettings(bool storeAnswered)
+StartupSettings StartupSettings::LoadStartupSettings(Session &session, SettingsStore &settings,
+                                                     bool storeAnswered)
 {
-    SharedValues &values = shared();
-    values.printFonts = PrintFonts::LoadPrintFonts(values.programFolder);
+    settings.loadFonts();
 
     StartupSettings startup;
     if (!storeAnswered)
@@ -20,11 +21,11 @@ StartupSettings StartupSettings::LoadStartupSettings(bool storeAnswered)
         return startup;
     startup.rememberedUser = userSet.text(3);
     startup.directLogin = TextNumber::toInt(userSet.text(4));
-    values.userName = startup.rememberedUser;
+    session.userName = startup.rememberedUser;
 
-    StoreCursor user =
-        store.query(QStringLiteral("select * from \"USER\" where userName = ?"), {values.userName});
+    StoreCursor user = store.query(QStringLiteral("select * from \"USER\" where userName = ?"),
+                                   {session.userName});
     if (user.next())
-        values.userRight = user.text(2);
+        session.userRight = user.text(2);
     return startup;
 }

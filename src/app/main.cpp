@@ -1,6 +1,5 @@
 #include "CReceiptBookApp.h"
 #include "CommandLine.h"
-#include "SharedValues.h"
 #include "StoreCommands.h"
 #include "gui/controls/MessageBoxes.h"
 
@@ -11,6 +10,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace
 {
@@ -54,9 +54,12 @@ int printAndExit(const CommandLine &commandLine)
     return commandLine.exitStatus;
 }
 
-// Started from the launcher, the program keeps its ledger in the clerk's data folder.
-bool useDesktopDataFolder(bool windows)
+// Started from the launcher, the program keeps its ledger in the clerk's data folder; otherwise
+// in the folder it was started in. Nothing when the data folder cannot be made.
+std::optional<QString> programFolder(const CommandLine &commandLine, bool windows)
 {
+    if (!commandLine.desktop)
+        return QDir::currentPath();
     const QString folder = CommandLine::desktopDataFolder();
     if (!QDir().mkpath(folder)) {
         const QString text =
@@ -65,16 +68,9 @@ bool useDesktopDataFolder(bool windows)
             MessageBoxes::warn(nullptr, text);
         else
             std::fputs(qPrintable(text + QLatin1Char('\n')), stderr);
-        return false;
+        return std::nullopt;
     }
-    shared().programFolder = folder;
-    return true;
-}
-
-QString commandFolder()
-{
-    return shared().programFolder == QLatin1String("null") ? QDir::currentPath()
-                                                           : shared().programFolder;
+    return folder;
 }
 
 // The modes that print and end, or work on the store, need no window system.
@@ -86,9 +82,10 @@ int runOnTerminal(int argc, char *argv[])
     const CommandLine commandLine = CommandLine::parse(QCoreApplication::arguments());
     if (commandLine.action == CommandLine::Action::Exit)
         return printAndExit(commandLine);
-    if (commandLine.desktop && !useDesktopDataFolder(false))
+    const std::optional<QString> folder = programFolder(commandLine, false);
+    if (!folder)
         return 1;
-    return StoreCommands::run(commandLine, commandFolder());
+    return StoreCommands::run(commandLine, *folder);
 }
 
 } // namespace
@@ -113,11 +110,12 @@ int main(int argc, char *argv[])
     if (commandLine.action == CommandLine::Action::Exit)
         return printAndExit(commandLine);
     QApplication::setWindowIcon(programIcon());
-    if (commandLine.desktop && !useDesktopDataFolder(true))
+    const std::optional<QString> folder = programFolder(commandLine, true);
+    if (!folder)
         return 1;
     if (commandLine.action != CommandLine::Action::Run)
-        return StoreCommands::run(commandLine, commandFolder());
-    CReceiptBookApp receiptBook;
+        return StoreCommands::run(commandLine, *folder);
+    CReceiptBookApp receiptBook(*folder);
     receiptBook.InitInstance();
     return 0;
 }

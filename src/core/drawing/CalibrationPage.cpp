@@ -1,7 +1,7 @@
 #include "CalibrationPage.h"
 
 #include "ReceiptPrinter.h"
-#include "app/SharedValues.h"
+#include "core/settings/SettingsStore.h"
 
 #include <QPainter>
 
@@ -43,9 +43,10 @@ void drawGrid(QPainter &painter, int dotsPerInch, const QRect &page)
     }
 }
 
-void drawValueBoxes(QPainter &painter, int dotsPerInch, const QRect &page)
+void drawValueBoxes(QPainter &painter, const SettingsStore &settings, int dotsPerInch,
+                    const QRect &page)
 {
-    ReceiptDrawing drawing = ReceiptPrinter::drawingFor(PrintTexts(), true, dotsPerInch);
+    ReceiptDrawing drawing = ReceiptPrinter::drawingFor(settings, PrintTexts(), true, dotsPerInch);
     drawing.placeOn(page);
     const double perMm = dotsPerInch / MillimetresPerInch;
     QFont names(QStringLiteral("宋体"));
@@ -65,21 +66,20 @@ void drawValueBoxes(QPainter &painter, int dotsPerInch, const QRect &page)
 namespace CalibrationPage
 {
 
-QString settingsLine()
+QString settingsLine(const StoredSettings &s)
 {
-    const StoredSettings &s = shared().settings;
     return QStringLiteral("水平偏移 %1，垂直偏移 %2，左右边距 %3，上下边距 %4（屏幕像素）")
-        .arg(s.tableXSet)
-        .arg(s.tableYSet)
+        .arg(s.offsetX)
+        .arg(s.offsetY)
         .arg(s.marginX)
         .arg(s.marginY);
 }
 
-void draw(QPainter &painter, int dotsPerInch, const QRect &page)
+void draw(QPainter &painter, const SettingsStore &settings, int dotsPerInch, const QRect &page)
 {
     painter.save();
     drawGrid(painter, dotsPerInch, page);
-    drawValueBoxes(painter, dotsPerInch, page);
+    drawValueBoxes(painter, settings, dotsPerInch, page);
     const double perMm = dotsPerInch / MillimetresPerInch;
     QFont text(QStringLiteral("宋体"));
     text.setPixelSize(qMax(1, int(3.5 * perMm)));
@@ -89,7 +89,8 @@ void draw(QPainter &painter, int dotsPerInch, const QRect &page)
     const QRectF lines(page.left() + 15 * perMm, page.top() + 8 * perMm, page.width() - 30 * perMm,
                        14 * perMm);
     painter.drawText(lines, Qt::AlignLeft | Qt::AlignTop,
-                     Title + QLatin1String("  ") + settingsLine() + QLatin1Char('\n') + Direction);
+                     Title + QLatin1String("  ") + settingsLine(settings.values()) +
+                         QLatin1Char('\n') + Direction);
     painter.restore();
 }
 

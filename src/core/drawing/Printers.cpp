@@ -10,4 +10,9 @@ QString defaultPrinterName()
     return QPrinterInfo::defaultPrinterName();
 }
 
+QString chosenPrinter(const QString &storedChoice)
+{
+    return storedChoice == QLatin1String("1") ? defaultPrinterName() : storedChoice;
+}
+
 } // namespace Printers

@@ -1,6 +1,6 @@
 #include "ReceiptDrawing.h"
 
-#include "app/SharedValues.h"
+#include "PaperFormats.h"
 
 #include <QDir>
 #include <QImage>
@@ -95,23 +95,22 @@ bool ReceiptDrawing::Box::operator==(const Box &o) const
     return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
 }
 
-DrawingSettings DrawingSettings::current(bool printDate)
+DrawingSettings DrawingSettings::from(const StoredSettings &s, const QString &sealPath,
+                                      bool printDate, int dotsPerInch)
 {
-    const SharedValues &values = shared();
-    const StoredSettings &s = values.settings;
     DrawingSettings settings;
     settings.marginX = s.marginX;
     settings.marginY = s.marginY;
-    settings.offsetX = s.tableXSet;
-    settings.offsetY = s.tableYSet;
+    settings.offsetX = s.offsetX;
+    settings.offsetY = s.offsetY;
     settings.overprint = s.printStyle != 0;
-    settings.title = s.titleSet;
+    settings.title = s.title;
     settings.printDate = printDate;
     settings.printSeal = s.printSeal;
     settings.sealX = s.sealX;
     settings.sealY = s.sealY;
-    settings.sealPath = QDir(values.programFolder).filePath(QStringLiteral("signet.bmp"));
-    settings.lineWidthFactor = values.lineWidthFactor;
+    settings.sealPath = sealPath;
+    settings.lineWidthFactor = PaperFormats::lineWidthFactor(dotsPerInch, 1.0);
     return settings;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "PrintFonts.h"
 #include "PrintTexts.h"
+#include "core/settings/PrintFonts.h"
+#include "core/settings/StoredSettings.h"
 
 #include <QList>
 #include <QRect>
@@ -24,8 +25,9 @@ struct DrawingSettings {
     QString sealPath;
     double lineWidthFactor = 1.0;
 
-    // The stored settings of this run.
-    static DrawingSettings current(bool printDate);
+    // The stored settings, drawn on a device of the resolution.
+    static DrawingSettings from(const StoredSettings &stored, const QString &sealPath,
+                                bool printDate, int dotsPerInch);
 };
 
 // One receipt on one page. The receipt is designed on a grid of 1920 x 1020 units that is

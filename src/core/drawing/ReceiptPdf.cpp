@@ -3,7 +3,7 @@
 #include "CalibrationPage.h"
 #include "PaperFormats.h"
 #include "ReceiptPrinter.h"
-#include "app/SharedValues.h"
+#include "core/settings/SettingsStore.h"
 
 #include <QPainter>
 #include <QPdfWriter>
@@ -21,7 +21,7 @@ constexpr int Resolution = 1200;
 class PdfDocument
 {
 public:
-    bool open(const QString &path, const QString &title)
+    bool open(const QString &path, const QString &title, const StoredSettings &s)
     {
         m_file.setFileName(path);
         if (!m_file.open(QIODevice::WriteOnly))
@@ -30,14 +30,11 @@ public:
         m_writer->setTitle(title);
         m_writer->setCreator(QStringLiteral("Zhelvo"));
         m_writer->setResolution(Resolution);
-        const StoredSettings &s = shared().settings;
-        const QSizeF size = PaperFormats::pageSizeMm(s.paperSet, s.paperXSet, s.paperYSet)
+        const QSizeF size = PaperFormats::pageSizeMm(s.paper, s.paperWidthMm, s.paperHeightMm)
                                 .value_or(QPageSize::size(QPageSize::A4, QPageSize::Millimeter));
         m_writer->setPageLayout(
             QPageLayout(QPageSize(size, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
                         QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-        double &factor = shared().lineWidthFactor;
-        factor = PaperFormats::lineWidthFactor(Resolution, factor);
         return m_painter.begin(m_writer.get());
     }
 
@@ -75,13 +72,14 @@ void drawVoidStamp(QPainter &painter, const QRect &page)
 namespace ReceiptPdf
 {
 
-bool writeReceipts(const QString &path, const QString &title, int count, const PageSource &pageAt,
-                   bool printDate, WorkProgress &progress)
+bool writeReceipts(const QString &path, const SettingsStore &settings, const QString &title,
+                   int count, const PageSource &pageAt, bool printDate, WorkProgress &progress)
 {
     PdfDocument document;
-    if (!document.open(path, title))
+    if (!document.open(path, title, settings.values()))
         return false;
-    ReceiptDrawing drawing = ReceiptPrinter::drawingFor(PrintTexts(), printDate, Resolution);
+    ReceiptDrawing drawing =
+        ReceiptPrinter::drawingFor(settings, PrintTexts(), printDate, Resolution);
     for (int index = 0; index < count; ++index) {
         if (!progress.advance(index, count) || (index > 0 && !document.newPage()))
             return false; // the unfinished file is dropped
@@ -94,12 +92,12 @@ bool writeReceipts(const QString &path, const QString &title, int count, const P
     return document.finish();
 }
 
-bool writeCalibrationPage(const QString &path)
+bool writeCalibrationPage(const QString &path, const SettingsStore &settings)
 {
     PdfDocument document;
-    if (!document.open(path, CalibrationPage::Title))
+    if (!document.open(path, CalibrationPage::Title, settings.values()))
         return false;
-    CalibrationPage::draw(document.painter(), Resolution, document.page());
+    CalibrationPage::draw(document.painter(), settings, Resolution, document.page());
     return document.finish();
 }
 

@@ -3,8 +3,8 @@
 #include "CalibrationPage.h"
 #include "PaperFormats.h"
 #include "Printers.h"
-#include "app/SharedValues.h"
 #include "core/base/Notices.h"
+#include "core/settings/SettingsStore.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -25,25 +25,21 @@ std::unique_ptr<QPrinter> GetPrinterDevice(const QString &printerName)
     return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
 }
 
-std::unique_ptr<QPrinter> AcquirePrinterSettings()
+std::unique_ptr<QPrinter> AcquirePrinterSettings(SettingsStore &settings)
 {
-    QString &current = shared().settings.printerName;
-    if (auto printer = GetPrinterDevice(current))
+    if (auto printer = GetPrinterDevice(Printers::chosenPrinter(settings.values().printerName)))
         return printer;
-    current = Printers::defaultPrinterName();
-    return GetPrinterDevice(current);
+    settings.usePrinterForThisRun(Printers::defaultPrinterName());
+    return GetPrinterDevice(settings.values().printerName);
 }
 
-void PreparePrinterPaper(QPrinter &printer)
+void PreparePrinterPaper(QPrinter &printer, const StoredSettings &s)
 {
-    const StoredSettings &s = shared().settings;
-    if (const auto size = PaperFormats::pageSizeMm(s.paperSet, s.paperXSet, s.paperYSet))
+    if (const auto size = PaperFormats::pageSizeMm(s.paper, s.paperWidthMm, s.paperHeightMm))
         printer.setPageSize(
             QPageSize(*size, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
     // The receipt fills the printable area: no margins beyond what the printer needs.
     printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-    double &factor = shared().lineWidthFactor;
-    factor = PaperFormats::lineWidthFactor(printer.resolution(), factor);
 }
 
 QSize screenDotsPerInch()
@@ -54,12 +50,15 @@ QSize screenDotsPerInch()
     return {qRound(screen->logicalDotsPerInchX()), qRound(screen->logicalDotsPerInchY())};
 }
 
-ReceiptDrawing drawingFor(const PrintTexts &texts, bool printDate, int dotsPerInch)
+ReceiptDrawing drawingFor(const SettingsStore &settings, const PrintTexts &texts, bool printDate,
+                          int dotsPerInch)
 {
     const QSize screen = screenDotsPerInch();
-    return ReceiptDrawing(texts, DrawingSettings::current(printDate), shared().printFonts,
-                          double(dotsPerInch) / screen.width(),
-                          double(dotsPerInch) / screen.height());
+    return ReceiptDrawing(
+        texts,
+        DrawingSettings::from(settings.values(), settings.sealPath(), printDate, dotsPerInch),
+        settings.fonts(), double(dotsPerInch) / screen.width(),
+        double(dotsPerInch) / screen.height());
 }
 
 namespace
@@ -72,10 +71,11 @@ QRect printableArea(const QPrinter &printer)
 
 } // namespace
 
-void renderReceipt(QPrinter &printer, const PrintTexts &texts, bool printDate)
+void renderReceipt(QPrinter &printer, const SettingsStore &settings, const PrintTexts &texts,
+                   bool printDate)
 {
     const QRect printable = printableArea(printer);
-    ReceiptDrawing drawing = drawingFor(texts, printDate, printer.resolution());
+    ReceiptDrawing drawing = drawingFor(settings, texts, printDate, printer.resolution());
     QPainter painter;
     if (!painter.begin(&printer))
         return;
@@ -83,32 +83,32 @@ void renderReceipt(QPrinter &printer, const PrintTexts &texts, bool printDate)
     painter.end();
 }
 
-bool PrintReceipt(const PrintTexts &texts, bool printDate)
+bool PrintReceipt(SettingsStore &settings, const PrintTexts &texts, bool printDate)
 {
-    const std::unique_ptr<QPrinter> printer = AcquirePrinterSettings();
+    const std::unique_ptr<QPrinter> printer = AcquirePrinterSettings(settings);
     if (!printer) {
         Notices::show({NoPrinterMessage, QString(), Notice::Icon::None});
         return false;
     }
-    PreparePrinterPaper(*printer);
+    PreparePrinterPaper(*printer, settings.values());
     printer->setDocName(DocumentName);
-    renderReceipt(*printer, texts, printDate);
+    renderReceipt(*printer, settings, texts, printDate);
     return true;
 }
 
-bool PrintCalibrationPage()
+bool PrintCalibrationPage(SettingsStore &settings)
 {
-    const std::unique_ptr<QPrinter> printer = AcquirePrinterSettings();
+    const std::unique_ptr<QPrinter> printer = AcquirePrinterSettings(settings);
     if (!printer) {
         Notices::show({NoPrinterMessage, QString(), Notice::Icon::None});
         return false;
     }
-    PreparePrinterPaper(*printer);
+    PreparePrinterPaper(*printer, settings.values());
     printer->setDocName(CalibrationPage::Title);
     QPainter painter;
     if (!painter.begin(printer.get()))
         return false;
-    CalibrationPage::draw(painter, printer->resolution(), printableArea(*printer));
+    CalibrationPage::draw(painter, settings, printer->resolution(), printableArea(*printer));
     return painter.end();
 }
 

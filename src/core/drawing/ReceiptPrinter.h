@@ -7,9 +7,10 @@
 #include <memory>
 
 class QPrinter;
+class SettingsStore;
 
-// Sends receipts to the printer: one job of one page per receipt, straight to the current
-// printer with no dialog, on the paper of the stored paper format.
+// Sends receipts to the printer: one job of one page per receipt, straight to the run's printer
+// with no dialog, on the paper of the stored paper format, drawn with the run's settings.
 namespace ReceiptPrinter
 {
 
@@ -20,24 +21,26 @@ inline const QString NoPrinterMessage =
 // A printer by name; nothing when the name is empty or no such printer exists.
 std::unique_ptr<QPrinter> GetPrinterDevice(const QString &printerName);
 
-// The current printer, or the system's default printer (which then becomes the current printer
-// for the rest of the run); nothing when neither exists.
-std::unique_ptr<QPrinter> AcquirePrinterSettings();
+// The run's printer, or the system's default printer (which then becomes the run's printer for
+// the rest of the run); nothing when neither exists.
+std::unique_ptr<QPrinter> AcquirePrinterSettings(SettingsStore &settings);
 
-// Sets the stored paper format on the printer and takes its line-width factor.
-void PreparePrinterPaper(QPrinter &printer);
+// Sets the stored paper format on the printer.
+void PreparePrinterPaper(QPrinter &printer, const StoredSettings &stored);
 
 // The printer-to-screen resolution ratios and the printable area, and the receipt drawn there.
-void renderReceipt(QPrinter &printer, const PrintTexts &texts, bool printDate);
-// The receipt as the stored settings draw it on a page of the resolution.
-ReceiptDrawing drawingFor(const PrintTexts &texts, bool printDate, int dotsPerInch);
+void renderReceipt(QPrinter &printer, const SettingsStore &settings, const PrintTexts &texts,
+                   bool printDate);
+// The receipt as the settings draw it on a page of the resolution.
+ReceiptDrawing drawingFor(const SettingsStore &settings, const PrintTexts &texts, bool printDate,
+                          int dotsPerInch);
 
-// Prints the calibration page on the current printer and paper. Says so when there is no
+// Prints the calibration page on the run's printer and paper. Says so when there is no
 // printer.
-bool PrintCalibrationPage();
+bool PrintCalibrationPage(SettingsStore &settings);
 
 // Prints the texts as one receipt. Says so and prints nothing when there is no printer.
-bool PrintReceipt(const PrintTexts &texts, bool printDate);
+bool PrintReceipt(SettingsStore &settings, const PrintTexts &texts, bool printDate);
 
 // Pixels per inch of the screen the main window is on.
 QSize screenDotsPerInch();

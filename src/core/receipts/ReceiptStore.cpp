@@ -48,10 +48,10 @@ std::optional<Inserted> InsertReceipt(Receipt r, StoredSettings defaults,
             r.number = next->value(0);
     }
     const std::optional<qint64> id = insertedId(store, r);
-    defaults.NOSet = nextReceiptNumber(r.number);
+    defaults.nextNumber = nextReceiptNumber(r.number);
     if (!id || !SettingsWriter::saveFormDefaults(store, defaults) || !store.commit())
         return std::nullopt;
-    return Inserted{*id, r.number, defaults.NOSet};
+    return Inserted{*id, r.number, defaults.nextNumber};
 }
 
 std::optional<Updated> UpdateReceipt(const QString &id, const Receipt &r,

@@ -53,15 +53,4 @@ bool deleteItem(List list, const QString &text)
     return run(QStringLiteral("delete from %1 where items = ?").arg(category(list).table), {text});
 }
 
-void ChangeMarks::mark(List list)
-{
-    lists[list] = true;
-    any = true;
-}
-
-void ChangeMarks::clearLists()
-{
-    lists.fill(false);
-}
-
 } // namespace ItemTables

@@ -26,13 +26,4 @@ bool addItem(List list, const QString &text);
 bool changeItem(List list, const QString &oldText, const QString &newText);
 bool deleteItem(List list, const QString &text);
 
-// Which lists were changed: one mark per list, and one for any change during the run.
-struct ChangeMarks {
-    std::array<bool, ListCount> lists{};
-    bool any = false;
-
-    void mark(List list);
-    void clearLists();
-};
-
 } // namespace ItemTables

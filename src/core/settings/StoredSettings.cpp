@@ -1,7 +1,6 @@
 #include "StoredSettings.h"
 
 #include "core/base/TextNumber.h"
-#include "core/drawing/Printers.h"
 #include "core/store/StoreConnection.h"
 
 namespace
@@ -14,32 +13,31 @@ int intOrZero(const QString &text)
 
 void readUserSet(StoredSettings &s, const StoreCursor &row)
 {
-    s.companySet = row.text(1);
-    s.payeeSet = row.text(2);
-    s.titleSet = row.text(5);
-    s.TremarkSet = row.text(6);
-    s.paperSet = TextNumber::toInt(row.text(7));
-    s.remarkSet = row.text(8);
-    s.payModuleSet = row.text(9);
-    s.nameSet = row.text(10);
-    s.NOSet = row.text(11);
-    s.tableXSet = TextNumber::toInt(row.text(12));
-    s.tableYSet = TextNumber::toInt(row.text(13));
-    s.printStyle = TextNumber::toInt(row.text(14));
-    s.paperXSet = TextNumber::toInt(row.text(15));
-    s.paperYSet = TextNumber::toInt(row.text(16));
-    s.marginX = intOrZero(row.text(17));
-    s.marginY = intOrZero(row.text(18));
+    s.company = row.text(QStringLiteral("companySet"));
+    s.payee = row.text(QStringLiteral("payeeSet"));
+    s.title = row.text(QStringLiteral("titleSet"));
+    s.bottomRemark = row.text(QStringLiteral("TremarkSet"));
+    s.paper = TextNumber::toInt(row.text(QStringLiteral("paperSet")));
+    s.remark = row.text(QStringLiteral("remarkSet"));
+    s.payModule = row.text(QStringLiteral("payModuleSet"));
+    s.item = row.text(QStringLiteral("nameSet"));
+    s.nextNumber = row.text(QStringLiteral("NOSet"));
+    s.offsetX = TextNumber::toInt(row.text(QStringLiteral("tableXSet")));
+    s.offsetY = TextNumber::toInt(row.text(QStringLiteral("tableYSet")));
+    s.printStyle = TextNumber::toInt(row.text(QStringLiteral("printStyle")));
+    s.paperWidthMm = TextNumber::toInt(row.text(QStringLiteral("paperXSet")));
+    s.paperHeightMm = TextNumber::toInt(row.text(QStringLiteral("paperYSet")));
+    s.marginX = intOrZero(row.text(QStringLiteral("set1")));
+    s.marginY = intOrZero(row.text(QStringLiteral("set2")));
 }
 
 void readTable2(StoredSettings &s, const StoreCursor &row)
 {
-    const QString printer = row.text(1);
-    s.printerName = printer == QLatin1String("1") ? Printers::defaultPrinterName() : printer;
-    s.sealX = TextNumber::toInt(row.text(2));
-    s.sealY = TextNumber::toInt(row.text(3));
-    s.displayRange = intOrZero(row.text(4));
-    s.printSeal = row.text(5) == QLatin1String("1");
+    s.printerName = row.text(QStringLiteral("row2"));
+    s.sealX = TextNumber::toInt(row.text(QStringLiteral("row3")));
+    s.sealY = TextNumber::toInt(row.text(QStringLiteral("row4")));
+    s.displayRange = intOrZero(row.text(QStringLiteral("row5")));
+    s.printSeal = row.text(QStringLiteral("row6")) == QLatin1String("1");
 }
 
 bool writeSettings(const QString &statement, const QVariantList &values)
@@ -106,7 +104,8 @@ bool saveFormDefaults(const StoredSettings &defaults)
 bool saveFormDefaults(StoreConnection &store, const StoredSettings &d)
 {
     return saveFormChoices(store, d) &&
-           store.execute(QStringLiteral("update USER_SET set NOSet = ? where id = 1"), {d.NOSet});
+           store.execute(QStringLiteral("update USER_SET set NOSet = ? where id = 1"),
+                         {d.nextNumber});
 }
 
 bool saveFormChoices(StoreConnection &store, const StoredSettings &d)
@@ -114,7 +113,7 @@ bool saveFormChoices(StoreConnection &store, const StoredSettings &d)
     return store.execute(
         QStringLiteral("update USER_SET set companySet = ?, payeeSet = ?, remarkSet = ?,"
                        " payModuleSet = ?, nameSet = ? where id = 1"),
-        {d.companySet, d.payeeSet, d.remarkSet, d.payModuleSet, d.nameSet});
+        {d.company, d.payee, d.remark, d.payModule, d.item});
 }
 
 bool savePrintSettings(const QString &title, const QString &bottomRemark, int paper,

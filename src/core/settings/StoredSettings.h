@@ -4,30 +4,30 @@
 
 class StoreConnection;
 
-// The run-time copies of the two settings rows (USER_SET id 1 and table2 row1 '1'). Each copy
-// starts at its built-in value and is replaced once, when the main window opens.
+// The two settings rows (USER_SET id 1 and table2 row1 '1') as values, each starting at its
+// built-in value.
 struct StoredSettings {
     // USER_SET: the defaults the form offers for the next receipt.
-    QString companySet;
-    QString payeeSet;
-    QString remarkSet;
-    QString payModuleSet;
-    QString nameSet;
-    QString NOSet;
+    QString company;
+    QString payee;
+    QString remark;
+    QString payModule;
+    QString item;
+    QString nextNumber;
     // USER_SET: print layout.
-    QString titleSet;
-    QString TremarkSet;
-    int paperSet = 1;
-    int paperXSet = 192;
-    int paperYSet = 105;
-    int tableXSet = 0;
-    int tableYSet = 0;
+    QString title;
+    QString bottomRemark;
+    int paper = 1;
+    int paperWidthMm = 192;
+    int paperHeightMm = 105;
+    int offsetX = 0;
+    int offsetY = 0;
     int printStyle = 0; // 0: the whole form, else only the values
     int marginX = 0;    // left and right margin, screen pixels
     int marginY = 0;    // top and bottom margin
     // table2.
-    QString printerName;
-    int sealX = 70; // seal position, screen pixels
+    QString printerName; // as stored: "1" stands for the system's default printer
+    int sealX = 70;      // seal position, screen pixels
     int sealY = 70;
     int displayRange = 0;
     bool printSeal = false;

@@ -70,8 +70,8 @@ private:
     bool m_inTransaction = false;
 };
 
-// The rows of one query, read by column position as text: a missing value reads as the empty
-// text, a stored date as yyyy-mm-dd hh:mm:ss, an amount with two decimals.
+// The rows of one query, read by column position or name as text: a missing value reads as the
+// empty text, a stored date as yyyy-mm-dd hh:mm:ss, an amount with two decimals.
 class StoreCursor
 {
 public:
@@ -81,6 +81,8 @@ public:
     bool isValid() const { return m_valid; }
     bool next() { return m_valid && m_query.next(); }
     QString text(int column) const { return textOf(m_query.value(column)); }
+    // The column of that name; letter case does not matter.
+    QString text(const QString &column) const { return textOf(m_query.value(column)); }
     static QString textOf(const QVariant &value);
     QVariant value(int column) const { return m_query.value(column); }
     qint64 integer(int column) const { return m_query.value(column).toLongLong(); }

@@ -2,7 +2,6 @@
 
 #include "CAboutDlg.h"
 #include "HelpFile.h"
-#include "app/SharedValues.h"
 #include "core/base/TextNumber.h"
 #include "core/base/TypedText.h"
 #include "core/drawing/ReceiptPdf.h"
@@ -11,6 +10,8 @@
 #include "core/receipts/Ledger.h"
 #include "core/receipts/LedgerRows.h"
 #include "core/receipts/ReceiptStore.h"
+#include "core/settings/SettingsStore.h"
+#include "core/users/Session.h"
 #include "gui/print/CMainFrame.h"
 #include "gui/print/PdfFiles.h"
 
@@ -107,7 +108,8 @@ QDate dateOfLedgerText(const QString &text)
 
 } // namespace
 
-CReceiptBookDlg::CReceiptBookDlg(QWidget *parent) : QDialog(parent)
+CReceiptBookDlg::CReceiptBookDlg(const Session &session, SettingsStore &settings, QWidget *parent)
+    : QDialog(parent), m_session(session), m_settings(settings)
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -120,6 +122,7 @@ CReceiptBookDlg::CReceiptBookDlg(QWidget *parent) : QDialog(parent)
     createLedger(units);
     createSaveMenu();
     loadOpeningValues();
+    connect(&m_settings, &SettingsStore::itemsChanged, this, &CReceiptBookDlg::FillItemCombo);
     for (QWidget *child : findChildren<QWidget *>())
         child->installEventFilter(this);
 }
@@ -212,7 +215,8 @@ void CReceiptBookDlg::createButtons(const DialogUnits &u)
     connect(help, &QPushButton::clicked, this,
             [this, help] { OpenHelpMenu(help->mapToGlobal(help->rect().bottomLeft())); });
     auto *f1 = new QShortcut(QKeySequence::HelpContents, this);
-    connect(f1, &QShortcut::activated, this, [] { HelpFile::openHelp(); });
+    connect(f1, &QShortcut::activated, this,
+            [this] { HelpFile::openHelp(m_session.programFolder); });
     QPushButton *settings = addButton("9", QStringLiteral("设置(&I)"), u.rect(410, 40, 55, 17));
     connect(settings, &QPushButton::clicked, this, &CReceiptBookDlg::OpenSettings);
     QPushButton *newButton = addButton("5", QStringLiteral("新建(&N)"), u.rect(410, 71, 55, 17));
@@ -248,7 +252,8 @@ void CReceiptBookDlg::OpenHelpMenu(const QPoint &globalPosition)
     menu.setObjectName(QStringLiteral("156"));
     QAction *help = menu.addAction(QStringLiteral("帮助(&H)..."));
     help->setObjectName(QStringLiteral("32776"));
-    connect(help, &QAction::triggered, this, [] { HelpFile::openHelp(); });
+    connect(help, &QAction::triggered, this,
+            [this] { HelpFile::openHelp(m_session.programFolder); });
     menu.addSeparator();
     QAction *about = menu.addAction(QStringLiteral("关于(&A)..."));
     about->setObjectName(QStringLiteral("32778"));
@@ -266,7 +271,7 @@ void CReceiptBookDlg::OpenDataMenu(const QPoint &globalPosition)
     const struct {
         const char *id;
         QString text;
-        void (*command)(QWidget *parent);
+        void (*command)(QWidget *parent, const Session &session);
         bool administratorsOnly;
     } entries[] = {
         {"32772", QStringLiteral("导入恢复数据库(&I)"), LedgerMaintenance::Restore, true},
@@ -278,9 +283,9 @@ void CReceiptBookDlg::OpenDataMenu(const QPoint &globalPosition)
             menu.addSeparator();
         QAction *action = menu.addAction(entry.text);
         action->setObjectName(QLatin1String(entry.id));
-        action->setEnabled(!entry.administratorsOnly || !shared().isOrdinaryUser());
+        action->setEnabled(!entry.administratorsOnly || !m_session.isOrdinaryUser());
         const auto command = entry.command;
-        connect(action, &QAction::triggered, this, [this, command] { command(this); });
+        connect(action, &QAction::triggered, this, [this, command] { command(this, m_session); });
     }
     menu.exec(globalPosition);
 }
@@ -368,20 +373,19 @@ void CReceiptBookDlg::createSaveMenu()
 
 void CReceiptBookDlg::loadOpeningValues()
 {
-    SharedValues &values = shared();
-    StoredSettings &settings = values.settings;
-    settings.LoadStoredSettings();
+    m_settings.load();
+    const StoredSettings &settings = m_settings.values();
     const bool knownRange =
         settings.displayRange >= 0 && settings.displayRange < Ledger::RangeCount;
     m_range->setCurrentIndex(knownRange ? settings.displayRange : Ledger::AllReceipts);
-    m_values.number = settings.NOSet;
-    m_values.payee = settings.payeeSet;
-    m_values.company = settings.companySet;
-    m_values.remark = settings.remarkSet;
-    m_values.payModule = settings.payModuleSet;
-    m_values.items = settings.nameSet;
-    setWindowTitle(titleFor(values.userName, values.userRight));
-    m_number->setReadOnly(values.isOrdinaryUser());
+    m_values.number = settings.nextNumber;
+    m_values.payee = settings.payee;
+    m_values.company = settings.company;
+    m_values.remark = settings.remark;
+    m_values.payModule = settings.payModule;
+    m_values.items = settings.item;
+    setWindowTitle(titleFor(m_session.userName, m_session.userRight));
+    m_number->setReadOnly(m_session.isOrdinaryUser());
     m_ledger->FillLedger(settings.displayRange);
     showValues();
     m_date->setCurrentSection(QDateTimeEdit::DaySection);
@@ -405,16 +409,8 @@ void CReceiptBookDlg::fillItemCombos()
 
 void CReceiptBookDlg::OpenSettings()
 {
-    CSettingsDlg settings(this);
+    CSettingsDlg settings(m_session, m_settings, this);
     settings.exec();
-    const ItemTables::ChangeMarks &changes = shared().itemChanges;
-    if (!changes.any)
-        return;
-    repaint();
-    for (int list = 0; list < ItemTables::ListCount; ++list) {
-        if (changes.lists[list])
-            FillItemCombo(ItemTables::List(list));
-    }
 }
 
 void CReceiptBookDlg::readForm()
@@ -476,17 +472,17 @@ bool CReceiptBookDlg::SaveReceipt()
         return false;
     }
     m_list->setFocus();
-    StoredSettings defaults = defaultsAfterSaving(shared().settings.NOSet);
+    StoredSettings defaults = defaultsAfterSaving(m_settings.values().nextNumber);
     if (!m_modifyMode) {
         const std::optional<ReceiptStore::Inserted> inserted =
-            ReceiptStore::InsertReceipt(receipt, defaults, shared().settings.NOSet);
+            ReceiptStore::InsertReceipt(receipt, defaults, m_settings.values().nextNumber);
         if (!inserted)
             return false;
         Receipt stored = receipt;
         stored.number = inserted->number;
         // The number the store gave is the one printed after saving.
         m_number->setText(stored.number);
-        defaults.NOSet = inserted->nextNumber;
+        defaults.nextNumber = inserted->nextNumber;
         m_list->selectOnly(m_ledger->appendReceipt(inserted->id, stored));
     } else {
         const std::optional<Ledger::Modified> modified =
@@ -499,24 +495,24 @@ bool CReceiptBookDlg::SaveReceipt()
             return false;
         }
         setModifyMode(false);
-        defaults.NOSet = modified->nextNumber;
+        defaults.nextNumber = modified->nextNumber;
         if (modified->row >= 0)
             m_list->selectOnly(modified->row);
     }
-    shared().settings = defaults;
-    m_values.number = defaults.NOSet;
+    m_settings.adoptFormDefaults(defaults);
+    m_values.number = defaults.nextNumber;
     return true;
 }
 
 StoredSettings CReceiptBookDlg::defaultsAfterSaving(const QString &nextNumber) const
 {
-    StoredSettings defaults = shared().settings;
-    defaults.companySet = m_values.company;
-    defaults.payeeSet = m_values.payee;
-    defaults.remarkSet = m_values.remark;
-    defaults.payModuleSet = m_values.payModule;
-    defaults.nameSet = m_values.items;
-    defaults.NOSet = nextNumber;
+    StoredSettings defaults = m_settings.values();
+    defaults.company = m_values.company;
+    defaults.payee = m_values.payee;
+    defaults.remark = m_values.remark;
+    defaults.payModule = m_values.payModule;
+    defaults.item = m_values.items;
+    defaults.nextNumber = nextNumber;
     return defaults;
 }
 
@@ -537,9 +533,9 @@ void CReceiptBookDlg::OnNewReceipt()
     m_values.items.clear();
     m_values.amount.clear();
     m_values.capitals.clear();
-    if (shared().isOrdinaryUser())
+    if (m_session.isOrdinaryUser())
         UnlockReceiptForm();
-    m_values.number = shared().settings.NOSet;
+    m_values.number = m_settings.values().nextNumber;
     setModifyMode(false);
     showValues();
     markFormClean();
@@ -554,7 +550,7 @@ bool CReceiptBookDlg::ViewRecord()
     }
     const SortableRows *rows = m_list->listModel();
     m_currentRecordId = m_ledger->idOf(row);
-    if (shared().isOrdinaryUser())
+    if (m_session.isOrdinaryUser())
         LockReceiptForm();
     setModifyMode(true);
     m_values.number = rows->text(row, Ledger::Number);
@@ -577,7 +573,7 @@ void CReceiptBookDlg::NewFromRecord()
 {
     if (!ViewRecord())
         return;
-    m_values.number = shared().settings.NOSet;
+    m_values.number = m_settings.values().nextNumber;
     setModifyMode(false);
     showValues();
 }
@@ -604,14 +600,13 @@ void CReceiptBookDlg::stepAmount(bool up)
 
 void CReceiptBookDlg::OnDisplayRangeChanged(int range)
 {
-    shared().settings.displayRange = range;
     m_ledger->FillLedger(range);
-    SettingsWriter::saveDisplayRange(range);
+    m_settings.setDisplayRange(range);
 }
 
 void CReceiptBookDlg::OnLedgerRightClick(const QPoint &globalPosition)
 {
-    if (shared().isOrdinaryUser())
+    if (m_session.isOrdinaryUser())
         return;
     QMenu menu(QStringLiteral("右键菜单"), this);
     menu.setObjectName(QStringLiteral("146"));
@@ -643,7 +638,7 @@ void CReceiptBookDlg::OnLedgerRightClick(const QPoint &globalPosition)
 
 void CReceiptBookDlg::OnDeleteRecords()
 {
-    if (shared().isOrdinaryUser())
+    if (m_session.isOrdinaryUser())
         return;
     const QList<int> selected = m_list->selectedRowIndexes();
     if (selected.isEmpty()) {
@@ -661,7 +656,7 @@ void CReceiptBookDlg::OnDeleteRecords()
     m_list->selectOnly(single ? std::min(selected.first(), rowCount - 1) : rowCount - 1);
     m_list->setFocus();
     if (m_modifyMode && deleted.contains(m_currentRecordId)) {
-        m_values.number = shared().settings.NOSet;
+        m_values.number = m_settings.values().nextNumber;
         m_number->setText(m_values.number);
         setModifyMode(false);
     }
@@ -670,7 +665,7 @@ void CReceiptBookDlg::OnDeleteRecords()
 
 void CReceiptBookDlg::OnVoidRestore()
 {
-    if (shared().isOrdinaryUser())
+    if (m_session.isOrdinaryUser())
         return;
     const int row = m_list->firstSelectedRow();
     if (row < 0) {
@@ -701,7 +696,7 @@ PrintTexts CReceiptBookDlg::FillPrintTextsFromForm()
 void CReceiptBookDlg::printForm()
 {
     const PrintTexts texts = FillPrintTextsFromForm();
-    ReceiptPrinter::PrintReceipt(texts, m_values.dateSwitch);
+    ReceiptPrinter::PrintReceipt(m_settings, texts, m_values.dateSwitch);
 }
 
 PrintTexts CReceiptBookDlg::FillPrintTextsFromRow(int row) const
@@ -714,14 +709,15 @@ PrintTexts CReceiptBookDlg::FillPrintTextsFromRow(int row) const
 
 void CReceiptBookDlg::PrintSelectedRecords()
 {
-    if (shared().isOrdinaryUser())
+    if (m_session.isOrdinaryUser())
         return;
     const QList<int> selected = m_list->selectedRowIndexes();
     ProgressWindow progress(this, QStringLiteral("正在打印选中的收据..."));
     for (int printed = 0; printed < selected.size(); ++printed) {
         if (!progress.advance(printed, selected.size()))
             break; // each receipt is a job of its own: those sent are printed
-        ReceiptPrinter::PrintReceipt(FillPrintTextsFromRow(selected[selected.size() - 1 - printed]),
+        ReceiptPrinter::PrintReceipt(m_settings,
+                                     FillPrintTextsFromRow(selected[selected.size() - 1 - printed]),
                                      m_values.dateSwitch);
     }
     progress.finish();
@@ -730,19 +726,19 @@ void CReceiptBookDlg::PrintSelectedRecords()
 void CReceiptBookDlg::DrawPreviewPage(QPrinter &printer)
 {
     const PrintTexts texts = FillPrintTextsFromForm();
-    ReceiptPrinter::renderReceipt(printer, texts, m_values.dateSwitch);
+    ReceiptPrinter::renderReceipt(printer, m_settings, texts, m_values.dateSwitch);
 }
 
 void CReceiptBookDlg::OpenPrintPreview()
 {
-    std::unique_ptr<QPrinter> printer = ReceiptPrinter::AcquirePrinterSettings();
+    std::unique_ptr<QPrinter> printer = ReceiptPrinter::AcquirePrinterSettings(m_settings);
     if (!printer) {
         MessageBoxes::ask(this, {QStringLiteral("GetPrinterDevice called failed\n"), QString(),
                                  QMessageBox::NoIcon});
         MessageBoxes::ask(this, {ReceiptPrinter::NoPrinterMessage, QString(), QMessageBox::NoIcon});
         return;
     }
-    ReceiptPrinter::PreparePrinterPaper(*printer);
+    ReceiptPrinter::PreparePrinterPaper(*printer, m_settings.values());
     auto *frame = new CMainFrame(
         std::move(printer), [this](QPrinter &target) { DrawPreviewPage(target); }, this);
     connect(frame, &CMainFrame::pdfExportRequested, this,
@@ -755,7 +751,7 @@ void CReceiptBookDlg::ExportFormToPdf(QWidget *parent)
 {
     const PrintTexts texts = FillPrintTextsFromForm();
     writePdf(parent, QStringLiteral("收据%1.pdf").arg(texts.number),
-             shared().settings.titleSet + QLatin1Char(' ') + texts.number, 1, [texts](int) {
+             m_settings.values().title + QLatin1Char(' ') + texts.number, 1, [texts](int) {
                  return ReceiptPdf::Page{texts, false};
              });
 }
@@ -771,7 +767,7 @@ void CReceiptBookDlg::ExportSelectedToPdf()
     // One receipt is named as the preview names it; several by their first and last numbers.
     const QString numbers = rows.size() == 1 ? first : QStringLiteral("%1-%2").arg(first, last);
     writePdf(this, QStringLiteral("收据%1.pdf").arg(numbers),
-             shared().settings.titleSet + QLatin1Char(' ') + numbers, int(rows.size()),
+             m_settings.values().title + QLatin1Char(' ') + numbers, int(rows.size()),
              [this, &rows, &list](int index) {
                  const int row = rows[index];
                  return ReceiptPdf::Page{FillPrintTextsFromRow(row),
@@ -783,11 +779,11 @@ void CReceiptBookDlg::ExportSelectedToPdf()
 void CReceiptBookDlg::writePdf(QWidget *parent, const QString &suggestedName, const QString &title,
                                int pages, const ReceiptPdf::PageSource &pageAt)
 {
-    PdfFiles::chooseAndWrite(parent, suggestedName,
-                             [&](const QString &path, WorkProgress &progress) {
-                                 return ReceiptPdf::writeReceipts(path, title, pages, pageAt,
-                                                                  m_values.dateSwitch, progress);
-                             });
+    PdfFiles::chooseAndWrite(
+        parent, suggestedName, [&](const QString &path, WorkProgress &progress) {
+            return ReceiptPdf::writeReceipts(path, m_settings, title, pages, pageAt,
+                                             m_values.dateSwitch, progress);
+        });
 }
 
 void CReceiptBookDlg::LockReceiptForm()
@@ -820,7 +816,7 @@ bool CReceiptBookDlg::eventFilter(QObject *watched, QEvent *event)
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             // Enter on a ledger row opens it as a double-click does, for an administrator.
-            if (watched == m_list && !shared().isOrdinaryUser())
+            if (watched == m_list && !m_session.isOrdinaryUser())
                 ViewRecord();
             else
                 focusNextChild();

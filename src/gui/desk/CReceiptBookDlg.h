@@ -23,6 +23,8 @@ class QMenu;
 class QPlainTextEdit;
 class QPrinter;
 class QPushButton;
+class SettingsStore;
+struct Session;
 
 // The main window: the receipt form above the ledger. The form is in new-receipt mode, or in
 // modify mode while a receipt opened from the ledger is shown; saving then changes that
@@ -31,7 +33,7 @@ class CReceiptBookDlg : public QDialog
 {
     Q_OBJECT
 public:
-    explicit CReceiptBookDlg(QWidget *parent = nullptr);
+    CReceiptBookDlg(const Session &session, SettingsStore &settings, QWidget *parent = nullptr);
     ~CReceiptBookDlg() override;
 
     static QString titleFor(const QString &userName, const QString &userRight);
@@ -120,6 +122,8 @@ private:
     void writePdf(QWidget *parent, const QString &suggestedName, const QString &title, int pages,
                   const ReceiptPdf::PageSource &pageAt);
 
+    const Session &m_session;
+    SettingsStore &m_settings;
     Ledger *m_ledger = nullptr;
     FormValues m_values;
     FormValues m_cleanValues;

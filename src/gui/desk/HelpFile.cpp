@@ -1,7 +1,5 @@
 #include "HelpFile.h"
 
-#include "app/SharedValues.h"
-
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -11,9 +9,9 @@
 namespace HelpFile
 {
 
-QString helpPath()
+QString helpPath(const QString &programFolder)
 {
-    const QString folderHelp = QDir(shared().programFolder).filePath(ProgramFolderHelp);
+    const QString folderHelp = QDir(programFolder).filePath(ProgramFolderHelp);
     if (QFile::exists(folderHelp))
         return folderHelp;
     // The page travels inside the program; the desktop needs it as a file.
@@ -27,9 +25,9 @@ QString helpPath()
     return page;
 }
 
-void openHelp()
+void openHelp(const QString &programFolder)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(helpPath()));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(helpPath(programFolder)));
 }
 
 } // namespace HelpFile

@@ -12,7 +12,7 @@ namespace HelpFile
 inline const QString ProgramFolderHelp = QStringLiteral("Zhelvo帮助.chm");
 
 // The file that opens: the folder's help file, or the help page written out for the desktop.
-QString helpPath();
-void openHelp();
+QString helpPath(const QString &programFolder);
+void openHelp(const QString &programFolder);
 
 } // namespace HelpFile

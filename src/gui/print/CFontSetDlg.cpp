@@ -1,31 +1,34 @@
 #include "CFontSetDlg.h"
 
-#include "app/SharedValues.h"
 #include "core/drawing/ReceiptPrinter.h"
+#include "core/settings/SettingsStore.h"
 #include "gui/controls/CHoverButton.h"
 #include "gui/controls/Choosers.h"
 #include "gui/controls/Controls.h"
 #include "gui/controls/MessageBoxes.h"
 
+#include <QDir>
 #include <QGridLayout>
 #include <QPushButton>
 
 namespace
 {
 
-bool writeFontFile(const PrintFonts &fonts)
+void warnNotWritten(QWidget *parent, const QString &folder)
 {
-    const QString folder = shared().programFolder;
-    return fonts.save(folder) || fonts.save(folder); // one more try, as for a file in use
+    MessageBoxes::warn(
+        parent, QStringLiteral("无法写入字体文件：\n%1")
+                    .arg(QDir::toNativeSeparators(QDir(folder).filePath(PrintFonts::FileName))));
 }
 
 } // namespace
 
-CFontSetDlg::CFontSetDlg(QWidget *parent) : QDialog(parent)
+CFontSetDlg::CFontSetDlg(SettingsStore &settings, QWidget *parent)
+    : QDialog(parent), m_settings(settings)
 {
     setWindowTitle(QStringLiteral("设置打印字体"));
     for (int role = 0; role < PrintFonts::RoleCount; ++role)
-        m_working[role] = shared().printFonts.description(PrintFonts::Role(role));
+        m_working[role] = m_settings.fonts().description(PrintFonts::Role(role));
 
     auto *layout = new QGridLayout(this);
     const struct {
@@ -69,10 +72,13 @@ void CFontSetDlg::chooseFont(PrintFonts::Role role, QPushButton *button)
 
 void CFontSetDlg::save()
 {
-    PrintFonts &fonts = shared().printFonts;
+    PrintFonts fonts = m_settings.fonts();
     for (int role = 0; role < PrintFonts::RoleCount; ++role)
         fonts.setDescription(PrintFonts::Role(role), m_working[role]);
-    writeFontFile(fonts);
+    if (!m_settings.setFonts(fonts)) {
+        warnNotWritten(this, m_settings.programFolder());
+        return;
+    }
     MessageBoxes::ask(
         this, {QStringLiteral("保存成功！"), QStringLiteral("提示"), QMessageBox::Information});
 }
@@ -84,11 +90,12 @@ void CFontSetDlg::RestoreDefaultFonts()
                    QStringLiteral("确认"), QMessageBox::Question,
                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No}) != QMessageBox::Yes)
         return;
-    PrintFonts &fonts = shared().printFonts;
-    fonts = PrintFonts();
-    writeFontFile(fonts);
+    if (!m_settings.setFonts(PrintFonts())) {
+        warnNotWritten(this, m_settings.programFolder());
+        return;
+    }
     for (int role = 0; role < PrintFonts::RoleCount; ++role)
-        m_working[role] = fonts.description(PrintFonts::Role(role));
+        m_working[role] = m_settings.fonts().description(PrintFonts::Role(role));
     MessageBoxes::ask(
         this, {QStringLiteral("恢复成功！"), QStringLiteral("成功"), QMessageBox::Information});
 }

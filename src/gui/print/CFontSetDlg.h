@@ -1,6 +1,8 @@
 #pragma once
 
-#include "core/drawing/PrintFonts.h"
+#include "core/settings/PrintFonts.h"
+
+class SettingsStore;
 
 #include <QDialog>
 
@@ -13,12 +15,13 @@ class CFontSetDlg : public QDialog
 {
     Q_OBJECT
 public:
-    explicit CFontSetDlg(QWidget *parent = nullptr);
+    explicit CFontSetDlg(SettingsStore &settings, QWidget *parent = nullptr);
 
     void RestoreDefaultFonts();
     void save();
 
 private:
+    SettingsStore &m_settings;
     void chooseFont(PrintFonts::Role role, QPushButton *button);
 
     std::array<FontDescription, PrintFonts::RoleCount> m_working;

@@ -1,7 +1,7 @@
 #include "CPaperSizeDlg.h"
 
-#include "app/SharedValues.h"
 #include "core/base/TextNumber.h"
+#include "core/settings/SettingsStore.h"
 #include "core/settings/StoredSettings.h"
 #include "gui/controls/CHoverButton.h"
 #include "gui/controls/Controls.h"
@@ -12,12 +12,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-CPaperSizeDlg::CPaperSizeDlg(QWidget *parent)
-    : QDialog(parent),
-      m_width(numbered(new QLineEdit(QString::asprintf("%d", shared().settings.paperXSet), this),
-                       "1037")),
-      m_height(numbered(new QLineEdit(QString::asprintf("%d", shared().settings.paperYSet), this),
-                        "1038"))
+CPaperSizeDlg::CPaperSizeDlg(SettingsStore &settings, QWidget *parent)
+    : QDialog(parent), m_settings(settings),
+      m_width(numbered(
+          new QLineEdit(QString::asprintf("%d", m_settings.values().paperWidthMm), this), "1037")),
+      m_height(numbered(
+          new QLineEdit(QString::asprintf("%d", m_settings.values().paperHeightMm), this), "1038"))
 {
     setWindowTitle(QStringLiteral("自定义纸张大小"));
     auto *saveButton = numbered(new CHoverButton(QStringLiteral("保存(&S)"), this), "1");
@@ -42,10 +42,8 @@ CPaperSizeDlg::CPaperSizeDlg(QWidget *parent)
 
 void CPaperSizeDlg::save()
 {
-    if (!SettingsWriter::saveCustomPaper(m_width->text(), m_height->text()))
+    if (!m_settings.setCustomPaper(m_width->text(), m_height->text()))
         return;
-    shared().settings.paperXSet = TextNumber::toInt(m_width->text());
-    shared().settings.paperYSet = TextNumber::toInt(m_height->text());
     MessageBoxes::ask(
         this, {QStringLiteral("保存成功！"), QStringLiteral("恭喜"), QMessageBox::Information});
 }

@@ -1,7 +1,7 @@
 #include "CPrinterSelectDlg.h"
 
-#include "app/SharedValues.h"
 #include "core/drawing/Printers.h"
+#include "core/settings/SettingsStore.h"
 #include "core/settings/StoredSettings.h"
 #include "gui/controls/CHoverButton.h"
 #include "gui/controls/Controls.h"
@@ -14,14 +14,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CPrinterSelectDlg::CPrinterSelectDlg(QWidget *parent)
-    : QDialog(parent), m_printers(numbered(new QComboBox(this), "1002"))
+CPrinterSelectDlg::CPrinterSelectDlg(SettingsStore &settings, QWidget *parent)
+    : QDialog(parent), m_settings(settings), m_printers(numbered(new QComboBox(this), "1002"))
 {
     setWindowTitle(QStringLiteral("选择打印机设备"));
     QStringList names = QPrinterInfo::availablePrinterNames();
     names.sort();
     m_printers->addItems(names);
-    int selected = names.indexOf(shared().settings.printerName);
+    int selected = names.indexOf(Printers::chosenPrinter(m_settings.values().printerName));
     if (selected < 0)
         selected = names.indexOf(Printers::defaultPrinterName());
     m_printers->setCurrentIndex(selected);
@@ -44,9 +44,7 @@ CPrinterSelectDlg::CPrinterSelectDlg(QWidget *parent)
 
 void CPrinterSelectDlg::save()
 {
-    const QString name = m_printers->currentText();
-    shared().settings.printerName = name;
-    if (!SettingsWriter::savePrinterName(name))
+    if (!m_settings.setPrinterName(m_printers->currentText()))
         return;
     MessageBoxes::ask(this, {QStringLiteral("打印机保存成功！"), QStringLiteral("提示"),
                              QMessageBox::Information});

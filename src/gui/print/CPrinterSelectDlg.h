@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+class SettingsStore;
+
 class QComboBox;
 
 // Chooses the printer receipts go to, among the printers of the system.
@@ -9,10 +11,11 @@ class CPrinterSelectDlg : public QDialog
 {
     Q_OBJECT
 public:
-    explicit CPrinterSelectDlg(QWidget *parent = nullptr);
+    explicit CPrinterSelectDlg(SettingsStore &settings, QWidget *parent = nullptr);
 
     void save();
 
 private:
+    SettingsStore &m_settings;
     QComboBox *m_printers;
 };

@@ -1,7 +1,7 @@
 #include "CSealDlg.h"
 
-#include "app/SharedValues.h"
 #include "core/base/TextNumber.h"
+#include "core/settings/SettingsStore.h"
 #include "core/settings/StoredSettings.h"
 #include "gui/controls/CHoverButton.h"
 #include "gui/controls/Choosers.h"
@@ -33,30 +33,30 @@ QLineEdit *positionEdit(QWidget *parent, const char *id, int value)
 }
 
 // The old picture stays whole until the new one is written completely.
-void replaceSealFile(const QString &source)
+void replaceSealFile(const QString &source, const QString &sealPath)
 {
     QFile input(source);
     if (!input.open(QIODevice::ReadOnly))
         return;
-    QSaveFile output(CSealDlg::sealPath());
+    QSaveFile output(sealPath);
     if (output.open(QIODevice::WriteOnly) && output.write(input.readAll()) >= 0)
         output.commit();
 }
 
 } // namespace
 
-CSealDlg::CSealDlg(QWidget *parent)
-    : QDialog(parent), m_frame(numbered(new QLabel(this), "1090")),
+CSealDlg::CSealDlg(SettingsStore &settings, QWidget *parent)
+    : QDialog(parent), m_settings(settings), m_frame(numbered(new QLabel(this), "1090")),
       m_printSeal(numbered(new QCheckBox(QStringLiteral("打印图标"), this), "1089")),
-      m_x(positionEdit(this, "1037", shared().settings.sealX)),
-      m_y(positionEdit(this, "1038", shared().settings.sealY))
+      m_x(positionEdit(this, "1037", m_settings.values().sealX)),
+      m_y(positionEdit(this, "1038", m_settings.values().sealY))
 {
     setWindowTitle(QStringLiteral("设置打印图标"));
     m_frame->setFrameShape(QFrame::Box);
     m_frame->setStyleSheet(QStringLiteral("QLabel { border: 1px solid black; }"));
     m_frame->setScaledContents(true);
     m_frame->setFixedSize(EmptyFrame);
-    m_printSeal->setChecked(shared().settings.printSeal);
+    m_printSeal->setChecked(m_settings.values().printSeal);
     connect(m_printSeal, &QCheckBox::clicked, this, &CSealDlg::enablePositions);
     auto *import = numbered(new CHoverButton(QStringLiteral("导入图标(&G)"), this), "1");
     import->setDefault(true);
@@ -80,11 +80,6 @@ CSealDlg::CSealDlg(QWidget *parent)
     LoadSealPicture();
 }
 
-QString CSealDlg::sealPath()
-{
-    return QDir(shared().programFolder).filePath(QStringLiteral("signet.bmp"));
-}
-
 void CSealDlg::enablePositions()
 {
     m_x->setEnabled(m_printSeal->isChecked());
@@ -93,7 +88,7 @@ void CSealDlg::enablePositions()
 
 void CSealDlg::LoadSealPicture()
 {
-    const QImage picture(sealPath(), "BMP");
+    const QImage picture(m_settings.sealPath(), "BMP");
     if (picture.isNull())
         return;
     m_frame->setFixedSize((2 * picture.width()) / 5, (2 * picture.height()) / 5);
@@ -116,18 +111,13 @@ void CSealDlg::ImportSealPicture()
                                  QStringLiteral("错误"), QMessageBox::Critical});
         return;
     }
-    replaceSealFile(chosen);
+    replaceSealFile(chosen, m_settings.sealPath());
     LoadSealPicture();
 }
 
 void CSealDlg::save()
 {
-    const QString printSeal = m_printSeal->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-    if (!SettingsWriter::saveSealSettings(m_x->text(), m_y->text(), printSeal))
+    if (!m_settings.setSeal(m_x->text(), m_y->text(), m_printSeal->isChecked()))
         return;
-    StoredSettings &settings = shared().settings;
-    settings.sealX = TextNumber::toInt(m_x->text());
-    settings.sealY = TextNumber::toInt(m_y->text());
-    settings.printSeal = m_printSeal->isChecked();
     MessageBoxes::ask(this, {QStringLiteral("保存成功！"), QString(), QMessageBox::NoIcon});
 }

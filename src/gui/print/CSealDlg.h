@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QImage>
 
+class SettingsStore;
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -12,14 +14,13 @@ class CSealDlg : public QDialog
 {
     Q_OBJECT
 public:
-    explicit CSealDlg(QWidget *parent = nullptr);
-
-    static QString sealPath();
+    explicit CSealDlg(SettingsStore &settings, QWidget *parent = nullptr);
 
     void ImportSealPicture();
     void save();
 
 private:
+    SettingsStore &m_settings;
     void LoadSealPicture();
     void enablePositions();
 

@@ -5,13 +5,13 @@
 #include "CPrinterSelectDlg.h"
 #include "CSealDlg.h"
 #include "PdfFiles.h"
-#include "app/SharedValues.h"
 #include "core/base/Gbk.h"
 #include "core/base/TextNumber.h"
 #include "core/drawing/CalibrationPage.h"
 #include "core/drawing/PaperFormats.h"
 #include "core/drawing/ReceiptPdf.h"
 #include "core/drawing/ReceiptPrinter.h"
+#include "core/settings/SettingsStore.h"
 #include "core/settings/StoredSettings.h"
 #include "core/store/StoreConnection.h"
 #include "gui/controls/CHoverButton.h"
@@ -38,13 +38,13 @@ QLineEdit *numberEdit(QWidget *parent, const char *id, int value)
 
 } // namespace
 
-CTemplatePage::CTemplatePage(QWidget *parent)
-    : QWidget(parent), m_title(numbered(new QLineEdit(this), "1037")),
+CTemplatePage::CTemplatePage(SettingsStore &settings, QWidget *parent)
+    : QWidget(parent), m_settings(settings), m_title(numbered(new QLineEdit(this), "1037")),
       m_overprint(numbered(new QCheckBox(QStringLiteral("套打模式"), this), "1067")),
-      m_offsetX(numberEdit(this, "1004", shared().settings.tableXSet)),
-      m_offsetY(numberEdit(this, "1003", shared().settings.tableYSet)),
-      m_marginX(numberEdit(this, "1006", shared().settings.marginX)),
-      m_marginY(numberEdit(this, "1005", shared().settings.marginY)),
+      m_offsetX(numberEdit(this, "1004", m_settings.values().offsetX)),
+      m_offsetY(numberEdit(this, "1003", m_settings.values().offsetY)),
+      m_marginX(numberEdit(this, "1006", m_settings.values().marginX)),
+      m_marginY(numberEdit(this, "1005", m_settings.values().marginY)),
       m_bottomRemark(numbered(new QLineEdit(this), "1007")),
       m_paper(numbered(new QComboBox(this), "1002"))
 {
@@ -54,7 +54,7 @@ CTemplatePage::CTemplatePage(QWidget *parent)
     m_paper->addItems(PaperFormats::labels());
     m_paper->setEnabled(false);
     m_paper->hide();
-    m_overprint->setChecked(shared().settings.printStyle != 0);
+    m_overprint->setChecked(m_settings.values().printStyle != 0);
 
     auto *layout = new QGridLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("收据标题："), this), 0, 0);
@@ -98,7 +98,7 @@ CTemplatePage::CTemplatePage(QWidget *parent)
     auto *calibrationPdf =
         numbered(new CHoverButton(QStringLiteral("校准页导出PDF(&U)..."), this), "calibrationPdf");
     connect(printCalibration, &QPushButton::clicked, this,
-            [] { ReceiptPrinter::PrintCalibrationPage(); });
+            [this] { ReceiptPrinter::PrintCalibrationPage(m_settings); });
     connect(calibrationPdf, &QPushButton::clicked, this, &CTemplatePage::exportCalibrationPage);
     layout->addWidget(printCalibration, 8, 0, 1, 2);
     layout->addWidget(calibrationPdf, 8, 2, 1, 2);
@@ -109,14 +109,15 @@ CTemplatePage::CTemplatePage(QWidget *parent)
 
 void CTemplatePage::exportCalibrationPage()
 {
-    PdfFiles::chooseAndWrite(
-        this, CalibrationPage::Title + QStringLiteral(".pdf"),
-        [](const QString &path, WorkProgress &) { return ReceiptPdf::writeCalibrationPage(path); });
+    PdfFiles::chooseAndWrite(this, CalibrationPage::Title + QStringLiteral(".pdf"),
+                             [this](const QString &path, WorkProgress &) {
+                                 return ReceiptPdf::writeCalibrationPage(path, m_settings);
+                             });
 }
 
 template <typename Dialog> void CTemplatePage::openDialog()
 {
-    Dialog dialog(this);
+    Dialog dialog(m_settings, this);
     dialog.exec();
 }
 
@@ -142,19 +143,10 @@ void CTemplatePage::save()
                                  QStringLiteral("注意"), QMessageBox::Warning});
         return;
     }
-    StoredSettings &settings = shared().settings;
-    settings.printStyle = m_overprint->isChecked() ? 1 : 0;
-    if (!SettingsWriter::savePrintSettings(m_title->text(), m_bottomRemark->text(), m_paperIndex,
-                                           m_offsetX->text(), m_offsetY->text(),
-                                           QString::number(settings.printStyle), m_marginX->text(),
-                                           m_marginY->text()))
+    if (!m_settings.setPrintLayout({m_title->text(), m_bottomRemark->text(), m_paperIndex,
+                                    m_offsetX->text(), m_offsetY->text(), m_overprint->isChecked(),
+                                    m_marginX->text(), m_marginY->text()}))
         return;
-    settings.tableXSet = TextNumber::toInt(m_offsetX->text());
-    settings.tableYSet = TextNumber::toInt(m_offsetY->text());
-    settings.marginX = TextNumber::toInt(m_marginX->text());
-    settings.marginY = TextNumber::toInt(m_marginY->text());
-    settings.TremarkSet = m_bottomRemark->text();
-    settings.titleSet = m_title->text();
     MessageBoxes::ask(
         this, {QStringLiteral("保存成功！"), QStringLiteral("恭喜"), QMessageBox::Information});
 }

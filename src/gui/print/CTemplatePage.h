@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class SettingsStore;
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -12,13 +14,14 @@ class CTemplatePage : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CTemplatePage(QWidget *parent = nullptr);
+    explicit CTemplatePage(SettingsStore &settings, QWidget *parent = nullptr);
 
     void save();
     // The calibration page as a PDF file the user chooses.
     void exportCalibrationPage();
 
 private:
+    SettingsStore &m_settings;
     void loadStoredTexts();
     template <typename Dialog> void openDialog();
 

@@ -1,6 +1,6 @@
 #include "CItemsPage.h"
 
-#include "app/SharedValues.h"
+#include "core/settings/SettingsStore.h"
 #include "gui/controls/CHoverButton.h"
 #include "gui/controls/CTipComboBox.h"
 #include "gui/controls/Controls.h"
@@ -22,8 +22,8 @@ enum Column { Number, Text };
 
 } // namespace
 
-CItemsPage::CItemsPage(QWidget *parent)
-    : QWidget(parent), m_category(numbered(new CTipComboBox(this), "1045")),
+CItemsPage::CItemsPage(SettingsStore &settings, QWidget *parent)
+    : QWidget(parent), m_settings(settings), m_category(numbered(new CTipComboBox(this), "1045")),
       m_items(numbered(new CSortListCtrl(m_rows, this), "1036")),
       m_text(numbered(new SingleParagraphEdit(this), "1046"))
 {
@@ -100,7 +100,7 @@ void CItemsPage::rowClicked()
 
 void CItemsPage::changed()
 {
-    shared().itemChanges.mark(m_list);
+    m_settings.announceItemsChanged(m_list);
 }
 
 void CItemsPage::selectAfterChange(int row)

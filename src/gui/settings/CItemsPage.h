@@ -2,6 +2,8 @@
 
 #include "core/settings/ItemTables.h"
 
+class SettingsStore;
+
 #include "core/lists/SortListModel.h"
 #include <QWidget>
 
@@ -15,13 +17,14 @@ class CItemsPage : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CItemsPage(QWidget *parent = nullptr);
+    explicit CItemsPage(SettingsStore &settings, QWidget *parent = nullptr);
 
     void add();
     void modify();
     void remove();
 
 private:
+    SettingsStore &m_settings;
     void categoryChanged(int index);
     void fillList();
     bool isShown(const QString &text) const;

@@ -1,7 +1,6 @@
 #include "CSettingsDlg.h"
 
 #include "CItemsPage.h"
-#include "app/SharedValues.h"
 #include "gui/controls/Controls.h"
 #include "gui/print/CTemplatePage.h"
 #include "gui/users/CUsersPage.h"
@@ -26,7 +25,7 @@ void CPageTabCtrl::CreatePages()
     setCurrentIndex(0);
 }
 
-CSettingsDlg::CSettingsDlg(QWidget *parent)
+CSettingsDlg::CSettingsDlg(const Session &session, SettingsStore &settings, QWidget *parent)
     : QDialog(parent), m_tabs(numbered(new CPageTabCtrl(this), "1040"))
 {
     setWindowTitle(QStringLiteral("设置"));
@@ -35,10 +34,9 @@ CSettingsDlg::CSettingsDlg(QWidget *parent)
     QFont dialogFont = font();
     dialogFont.setPointSize(9);
     setFont(dialogFont);
-    shared().itemChanges.clearLists();
-    m_tabs->AddPage(QStringLiteral("设置模板"), new CTemplatePage);
-    m_tabs->AddPage(QStringLiteral("设置名目"), new CItemsPage);
-    m_tabs->AddPage(QStringLiteral("设置用户"), new CUsersPage);
+    m_tabs->AddPage(QStringLiteral("设置模板"), new CTemplatePage(settings));
+    m_tabs->AddPage(QStringLiteral("设置名目"), new CItemsPage(settings));
+    m_tabs->AddPage(QStringLiteral("设置用户"), new CUsersPage(session));
     m_tabs->CreatePages();
     m_tabs->currentWidget()->setFocus();
     auto *layout = new QVBoxLayout(this);

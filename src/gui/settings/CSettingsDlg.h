@@ -3,6 +3,9 @@
 #include <QDialog>
 #include <QTabWidget>
 
+class SettingsStore;
+struct Session;
+
 // The tabs of the settings window: up to sixteen pages, one shown at a time.
 class CPageTabCtrl : public QTabWidget
 {
@@ -26,7 +29,7 @@ class CSettingsDlg : public QDialog
 {
     Q_OBJECT
 public:
-    explicit CSettingsDlg(QWidget *parent = nullptr);
+    CSettingsDlg(const Session &session, SettingsStore &settings, QWidget *parent = nullptr);
 
     CPageTabCtrl *tabs() const { return m_tabs; }
 

@@ -1,10 +1,10 @@
 #include "LedgerMaintenance.h"
 
 #include "CFileExportDialog.h"
-#include "app/SharedValues.h"
 #include "core/maintenance/ProgramExit.h"
 #include "core/maintenance/StoreMaintenance.h"
 #include "core/store/DataSource.h"
+#include "core/users/Session.h"
 #include "gui/controls/Choosers.h"
 #include "gui/controls/MessageBoxes.h"
 #include "gui/controls/ProgressWindow.h"
@@ -17,9 +17,9 @@ namespace
 
 const QString Caution = QStringLiteral("注意");
 
-QString livePath()
+QString livePath(const Session &session)
 {
-    return DataSource::databasePath(shared().programFolder);
+    return DataSource::databasePath(session.programFolder);
 }
 
 // Restoring or starting afresh on a shared server would wipe the ledger of every machine.
@@ -40,9 +40,9 @@ void inform(QWidget *parent, const QString &text)
 }
 
 // Restoring and starting afresh replace the whole ledger, its users included.
-bool refusedToOrdinaryUser(QWidget *parent)
+bool refusedToOrdinaryUser(QWidget *parent, const Session &session)
 {
-    if (!shared().isOrdinaryUser())
+    if (!session.isOrdinaryUser())
         return false;
     MessageBoxes::warn(parent, QStringLiteral("只有管理员才能恢复数据库或重新记账!"));
     return true;
@@ -68,7 +68,7 @@ bool confirmed(QWidget *parent, const QString &text, const QString &caption)
 namespace LedgerMaintenance
 {
 
-void Backup(QWidget *parent)
+void Backup(QWidget *parent, const Session &session)
 {
     const QString suggested = StoreMaintenance::suggestedBackupName(QDate::currentDate());
     CFileExportDialog chooser(QStringLiteral("导出"), QStringLiteral("数据库文件(*.zvd)"),
@@ -76,27 +76,28 @@ void Backup(QWidget *parent)
     chooser.setWindowTitle(QStringLiteral("导出备份数据库"));
     chooser.setNameFilter(QStringLiteral("数据库文件(.zvd) (*.zvd)"));
     const QString target = Choosers::chooseSaveFileIn(chooser, chooser.windowTitle(), suggested);
-    if (!target.isEmpty() && StoreMaintenance::namesLiveLedger(livePath(), target)) {
+    if (!target.isEmpty() && StoreMaintenance::namesLiveLedger(livePath(session), target)) {
         MessageBoxes::warn(parent, QStringLiteral("试图把备份写到原数据库上,操作失败!"));
     } else if (!target.isEmpty()) {
         const DataSource::Entry store = DataSource::current();
         const bool done = store.isServer() ? StoreMaintenance::backupServer(store, target)
-                                           : StoreMaintenance::backup(livePath(), target);
+                                           : StoreMaintenance::backup(livePath(session), target);
         inform(parent,
                done ? QStringLiteral("数据库备份成功!") : QStringLiteral("数据库备份不成功!"));
     }
-    QDir::setCurrent(shared().programFolder);
+    QDir::setCurrent(session.programFolder);
 }
 
-void Restore(QWidget *parent)
+void Restore(QWidget *parent, const Session &session)
 {
-    if (refusedToOrdinaryUser(parent) || refusedOnServer(parent, QStringLiteral("恢复数据库")))
+    if (refusedToOrdinaryUser(parent, session) ||
+        refusedOnServer(parent, QStringLiteral("恢复数据库")))
         return;
     const QString chosen = Choosers::chooseOpenFile(parent, QStringLiteral("导入恢复数据库"),
                                                     QStringLiteral("数据库文件(.zvd) (*.zvd)"));
     if (chosen.isEmpty())
         return;
-    switch (StoreMaintenance::checkRestoreSource(livePath(), chosen)) {
+    switch (StoreMaintenance::checkRestoreSource(livePath(session), chosen)) {
     case StoreMaintenance::RestoreSource::LiveLedgerItself:
         MessageBoxes::warn(parent, QStringLiteral("试图用原数据库进行恢复,操作失败!"));
         return;
@@ -114,7 +115,7 @@ void Restore(QWidget *parent)
         return;
     ProgressWindow progress(parent, QStringLiteral("正在恢复数据库..."));
     const StoreMaintenance::Outcome outcome =
-        StoreMaintenance::restore(livePath(), chosen, progress);
+        StoreMaintenance::restore(livePath(session), chosen, progress);
     progress.finish();
     if (progress.wasCancelled())
         return;
@@ -122,15 +123,16 @@ void Restore(QWidget *parent)
         MessageBoxes::warn(parent, QStringLiteral("数据库恢复不成功，原有数据没有改变!"));
         return;
     }
-    QDir::setCurrent(shared().programFolder);
+    QDir::setCurrent(session.programFolder);
     inform(parent, withKeptPlace(QStringLiteral("数据库恢复成功!\n请重新运行程序!"), outcome.kept));
     QThread::msleep(200);
     ProgramExit::endRun(0);
 }
 
-void StartFresh(QWidget *parent)
+void StartFresh(QWidget *parent, const Session &session)
 {
-    if (refusedToOrdinaryUser(parent) || refusedOnServer(parent, QStringLiteral("重新记账")))
+    if (refusedToOrdinaryUser(parent, session) ||
+        refusedOnServer(parent, QStringLiteral("重新记账")))
         return;
     if (!confirmed(parent,
                    QStringLiteral("重新记账会清空帐本中所有记录，强烈建议先进行导出备份数据库！"
@@ -138,9 +140,9 @@ void StartFresh(QWidget *parent)
                    QStringLiteral("重新记账")))
         return;
     const QString templatePath =
-        QDir(shared().programFolder).filePath(QStringLiteral("newZVPrintData.nzvd"));
+        QDir(session.programFolder).filePath(QStringLiteral("newZVPrintData.nzvd"));
     const StoreMaintenance::Outcome outcome =
-        StoreMaintenance::startFresh(livePath(), templatePath);
+        StoreMaintenance::startFresh(livePath(session), templatePath);
     if (!outcome.done) {
         MessageBoxes::warn(parent, QStringLiteral("不能开始新的记账，原有帐本没有改变!"));
         return;

@@ -1,14 +1,13 @@
 #include "CLoginDlg.h"
 
-#include "app/SharedValues.h"
 #include "core/settings/StoredSettings.h"
+#include "core/users/Session.h"
 #include "core/users/UserStore.h"
 #include "gui/controls/Banner.h"
 #include "gui/controls/CHoverButton.h"
 #include "gui/controls/Controls.h"
 #include "gui/controls/DisplayOrder.h"
 #include "gui/controls/MessageBoxes.h"
-#include "gui/desk/CReceiptBookDlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,8 +24,8 @@ const QColor Background(222, 241, 254);
 
 } // namespace
 
-CLoginDlg::CLoginDlg(QWidget *parent)
-    : QDialog(parent), m_users(numbered(new QComboBox(this), "1002")),
+CLoginDlg::CLoginDlg(Session &session, QWidget *parent)
+    : QDialog(parent), m_session(session), m_users(numbered(new QComboBox(this), "1002")),
       m_password(numbered(new QLineEdit(this), "1007")),
       m_directLogin(numbered(new QCheckBox(QStringLiteral("下次直接登录"), this), "1039"))
 {
@@ -139,9 +138,7 @@ void CLoginDlg::login()
     }
     SettingsWriter::saveLoginChoice(name, m_directLogin->isChecked() ? QStringLiteral("1")
                                                                      : QStringLiteral("0"));
-    shared().userName = name;
-    shared().userRight = result.right;
+    m_session.userName = name;
+    m_session.userRight = result.right;
     accept();
-    CReceiptBookDlg mainWindow;
-    mainWindow.run();
 }

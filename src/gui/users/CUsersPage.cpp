@@ -1,8 +1,8 @@
 #include "CUsersPage.h"
 
 #include "CUserDialogs.h"
-#include "app/SharedValues.h"
 #include "core/settings/StoredSettings.h"
+#include "core/users/Session.h"
 #include "core/users/UserStore.h"
 #include "gui/controls/CHoverButton.h"
 #include "gui/controls/Controls.h"
@@ -23,8 +23,9 @@ const QString RemoveAdministrator = QStringLiteral("取消管理员(&R)");
 
 } // namespace
 
-CUsersPage::CUsersPage(QWidget *parent)
-    : QWidget(parent), m_list(numbered(new CSortListCtrl(m_rows, this), "1036")),
+CUsersPage::CUsersPage(const Session &session, QWidget *parent)
+    : QWidget(parent), m_session(session),
+      m_list(numbered(new CSortListCtrl(m_rows, this), "1036")),
       m_rightButton(numbered(new CHoverButton(MakeAdministrator, this), "1053"))
 {
     fillBackground(this, QColor(252, 252, 252));
@@ -55,7 +56,7 @@ CUsersPage::CUsersPage(QWidget *parent)
     layout->addWidget(remove, 3, 1);
     layout->addWidget(direct, 4, 1);
     fillList();
-    const bool administrator = !shared().isOrdinaryUser();
+    const bool administrator = !m_session.isOrdinaryUser();
     for (QPushButton *button : {m_rightButton, add, remove})
         button->setEnabled(administrator);
 }
@@ -92,7 +93,7 @@ void CUsersPage::rowClicked()
 
 void CUsersPage::addUser()
 {
-    if (shared().isOrdinaryUser())
+    if (m_session.isOrdinaryUser())
         return;
     CAddUserDlg dialog;
     dialog.exec();
@@ -111,7 +112,7 @@ void CUsersPage::modifyUser()
 
 void CUsersPage::deleteUser()
 {
-    if (shared().isOrdinaryUser())
+    if (m_session.isOrdinaryUser())
         return;
     const int row = m_list->markedRow();
     const QString name = markedName();
@@ -119,7 +120,7 @@ void CUsersPage::deleteUser()
         MessageBoxes::warn(this, QStringLiteral("请选择您要删除的行!"));
     } else if (m_rows->rowCount() == 1) {
         MessageBoxes::warn(this, QStringLiteral("当前只有一个用户不能再删除了!"));
-    } else if (name == shared().userName) {
+    } else if (name == m_session.userName) {
         MessageBoxes::warn(this, QStringLiteral("当前用户“ %1 ”正在使用无法删除!").arg(name));
     } else if (MessageBoxes::ask(this, {QStringLiteral("真的要删除用户“ %1 ”吗？").arg(name),
                                         QStringLiteral("注意"), QMessageBox::Warning,
@@ -140,14 +141,14 @@ void CUsersPage::cancelDirectLogin()
 
 void CUsersPage::toggleRight()
 {
-    if (shared().isOrdinaryUser())
+    if (m_session.isOrdinaryUser())
         return;
     if (m_list->markedRow() < 0) {
         MessageBoxes::warn(this, QStringLiteral("请选择您要修改的行!"));
         return;
     }
     const QString name = markedName();
-    if (name == shared().userName) {
+    if (name == m_session.userName) {
         MessageBoxes::warn(this, QStringLiteral("不可取消用户自己的管理员权限！"),
                            QStringLiteral("警告"));
         return;

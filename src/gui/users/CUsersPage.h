@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class CSortListCtrl;
+struct Session;
 class QPushButton;
 
 // The users page: every user with their right; add, change a password, delete, switch direct
@@ -13,7 +14,7 @@ class CUsersPage : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CUsersPage(QWidget *parent = nullptr);
+    explicit CUsersPage(const Session &session, QWidget *parent = nullptr);
 
     void addUser();
     void modifyUser();
@@ -26,6 +27,7 @@ private:
     void rowClicked();
     QString markedName() const;
 
+    const Session &m_session;
     SortListModel *m_rows = new SortListModel;
     CSortListCtrl *m_list;
     QPushButton *m_rightButton;

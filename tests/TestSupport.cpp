@@ -333,6 +333,31 @@ bool chooseFromRecordMenu(QAbstractItemView *list, int row, char letter)
     return opened;
 }
 
+bool chooseFromRecordMenuByKeys(QAbstractItemView *list, char letter)
+{
+    bool opened = false;
+    QTimer chooser;
+    chooser.setSingleShot(true);
+    QObject::connect(&chooser, &QTimer::timeout, [letter, &opened] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            opened = true;
+            QTest::keyClick(menu, letter);
+            if (menu->isVisible())
+                menu->close();
+        }
+    });
+    chooser.start(0);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
+    // The window system gives the window back its activation when the menu closes; the
+    // offscreen one does not.
+    if (opened && QApplication::activeWindow() == nullptr) {
+        list->activateWindow();
+        return QTest::qWaitForWindowActive(list->window());
+    }
+    return opened;
+}
+
 void chooseFromSaveMenu(QWidget *mainWindow, char letter)
 {
     QTimer::singleShot(0, [letter] {
@@ -342,4 +367,9 @@ void chooseFromSaveMenu(QWidget *mainWindow, char letter)
         QTest::keyClick(menu, letter);
     });
     QTest::mouseClick(mainWindow->findChild<QPushButton *>("6"), Qt::LeftButton);
+}
+
+bool inModifyMode(QWidget *mainWindow)
+{
+    return mainWindow->findChild<QPushButton *>("6")->text() == QStringLiteral("修改并打印(&M)");
 }

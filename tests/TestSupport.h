@@ -133,7 +133,12 @@ class QAbstractItemView;
 // its underlined letter; false when no menu opened.
 bool chooseFromRecordMenu(QAbstractItemView *list, int row, char letter);
 
+// Opens the ledger's record menu from the keyboard (Shift+F10), which keeps the rows selected as
+// they are, and picks an entry by its underlined letter; false when no menu opened.
+bool chooseFromRecordMenuByKeys(QAbstractItemView *list, char letter);
 // Clicks button 6 of the main window and picks an entry of its menu by its underlined letter.
 void chooseFromSaveMenu(QWidget *mainWindow, char letter);
+// Whether the main window's form corrects a stored receipt: button 6 says so.
+bool inModifyMode(QWidget *mainWindow);
 
 inline const QString CannotOpen = QStringLiteral("不能打开数据库");

@@ -21,7 +21,7 @@ int main(int argc, char *argv[])
                               QStringLiteral("张三"),
                               QStringLiteral("房租"),
                               QStringLiteral("现金"),
-                              QStringLiteral("100"),
+                              10000,
                               QString(),
                               QString(),
                               QString()};

@@ -61,9 +61,11 @@ Receipt randomReceipt(QRandomGenerator &random)
     // The amount as a clerk types it: no decimals, one or two.
     const double amount = randomAmount(random);
     const char *format = random.bounded(2) ? "%.2f" : (amount == int(amount) ? "%.0f" : "%.1f");
-    return {pick(random, Numbers), randomDate(random),     pick(random, Names),
-            pick(random, Items),   QStringLiteral("现金"), QString::asprintf(format, amount),
-            pick(random, Names),   pick(random, Names),    pick(random, Remarks)};
+    return {pick(random, Numbers),  randomDate(random),
+            pick(random, Names),    pick(random, Items),
+            QStringLiteral("现金"), *Money::fromText(QString::asprintf(format, amount)),
+            pick(random, Names),    pick(random, Names),
+            pick(random, Remarks)};
 }
 
 void fillStore(const ProgramFolderFixture &folder, QRandomGenerator &random, int receipts)
@@ -143,10 +145,10 @@ public:
 
     QString summary() const
     {
-        double sum = 0;
+        Money::Fen sum = 0;
         for (const QStringList &row : rows) {
             if (row[Ledger::Status] != ReceiptStatus::VoidedText)
-                sum += TextNumber::toDouble(row[Ledger::Amount]);
+                sum += *Money::fromText(row[Ledger::Amount]);
         }
         return Ledger::summaryFor(int(rows.size()), sum);
     }

@@ -89,7 +89,7 @@ void NoPrinterTest::eachSelectedRowSaysSo()
 {
     auto *list = m_window->findChild<CSortListCtrl *>("1000");
     list->selectAll();
-    m_window->PrintSelectedRecords();
+    chooseFromRecordMenuByKeys(list, 'p');
     QCOMPARE(m_boxes->texts(), (QStringList{NoPrinter, NoPrinter}));
 }
 

@@ -210,7 +210,8 @@ void PdfTest::recordMenuEntryComesLastAndNeedsASelection()
             enabled << actions.last()->isEnabled();
             menu->close();
         });
-        main->OnLedgerRightClick(list->mapToGlobal(QPoint(10, 10)));
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
     };
     list->clearSelection();
     openMenu();

@@ -1,5 +1,7 @@
 #include "PdfSupport.h"
 #include "TestSupport.h"
+#include "core/desk/ReceiptDesk.h"
+#include "core/receipts/Ledger.h"
 
 #include "app/CReceiptBookApp.h"
 #include "core/drawing/Printers.h"
@@ -11,8 +13,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPrintPreviewWidget>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -47,6 +51,34 @@ void fillForm(QWidget *window, const QString &payer, const QString &amount)
     auto *amountEdit = window->findChild<QLineEdit *>("1023");
     amountEdit->selectAll();
     QTest::keyClicks(amountEdit, amount);
+}
+
+// The texts of the receipt the main window's form shows, as a clerk reads them off its fields.
+PrintTexts shownTexts(QWidget *window)
+{
+    const auto combo = [window](const char *id) {
+        return window->findChild<QComboBox *>(id)->currentText();
+    };
+    ReceiptDesk::Form form;
+    form.date = window->findChild<QDateEdit *>("1008")->date();
+    form.number = window->findChild<QLineEdit *>("1027")->text();
+    form.payer = combo("1037");
+    form.items = combo("1002");
+    form.payModule = combo("1005");
+    form.amount = window->findChild<QLineEdit *>("1023")->text();
+    form.company = combo("1026");
+    form.payee = combo("1025");
+    form.remark = window->findChild<QPlainTextEdit *>("1007")->toPlainText();
+    return ReceiptDesk::printTexts(form);
+}
+
+// The texts a ledger row prints with.
+PrintTexts rowTexts(const CSortListCtrl &list, int row)
+{
+    QStringList columns;
+    for (int column = 0; column < Ledger::ColumnCount; ++column)
+        columns << list.listModel()->text(row, column);
+    return PrintTexts::fromLedgerRow(columns);
 }
 
 } // namespace
@@ -130,10 +162,10 @@ void PrintJobTest::printFromTheFormSendsOnePageAndStoresNothing()
 
     // The queue's PDF converter keeps only part of the text extractable, so the printed page is
     // compared with the same receipt printed to a file, whose words are read.
-    const Pdf::Page expected = Pdf::printReceiptToFile(file("expected.pdf"), m_folder->settings(),
-                                                       window->FillPrintTextsFromForm());
-    for (const char *text :
-         {"收款收据", "缴款单位或个人", "张三", "￥:1234.5", "壹仟贰佰叁拾肆元伍角", "No：0000001"})
+    const Pdf::Page expected =
+        Pdf::printReceiptToFile(file("expected.pdf"), m_folder->settings(), shownTexts(window));
+    for (const char *text : {"收款收据", "缴款单位或个人", "张三", "￥:1234.50",
+                             "壹仟贰佰叁拾肆元伍角", "No：0000001"})
         QVERIFY2(expected.find(QString::fromUtf8(text)).box.isValid(), text);
     QVERIFY(Pdf::inkMismatch(printed[0], file("expected.pdf")) < MatchingInk);
     QVERIFY(Pdf::inkMismatch(printed[0], m_otherReceipt) > MatchingInk);
@@ -147,8 +179,7 @@ void PrintJobTest::printAndSaveStoresPrintsAndStartsANewReceipt()
     CReceiptBookDlg *window = openWindow();
     fillForm(window, "李四", "88");
     const QStringList before = Pdf::queueFiles();
-    Pdf::printReceiptToFile(file("expected.pdf"), m_folder->settings(),
-                            window->FillPrintTextsFromForm());
+    Pdf::printReceiptToFile(file("expected.pdf"), m_folder->settings(), shownTexts(window));
     chooseFromSaveMenu(window, 'm');
     const QStringList printed = Pdf::waitForQueueFiles(before, 1);
     QCOMPARE(printed.size(), 1);
@@ -171,15 +202,15 @@ void PrintJobTest::selectedRowsPrintOneJobEachLastRowFirst()
         list->selectionModel()->select(list->model()->index(row, 0),
                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
     const QStringList before = Pdf::queueFiles();
-    window->PrintSelectedRecords();
+    chooseFromRecordMenuByKeys(list, 'p');
     const QStringList printed = Pdf::waitForQueueFiles(before, 3);
     QCOMPARE(printed.size(), 3);
     const QList<int> lastRowFirst = {3, 1, 0};
     for (int job = 0; job < 3; ++job) {
         QCOMPARE(Pdf::pageCount(printed[job]), 1);
         const QString expected = file(QStringLiteral("row%1.pdf").arg(lastRowFirst[job]));
-        const Pdf::Page page = Pdf::printReceiptToFile(
-            expected, m_folder->settings(), window->FillPrintTextsFromRow(lastRowFirst[job]));
+        const Pdf::Page page = Pdf::printReceiptToFile(expected, m_folder->settings(),
+                                                       rowTexts(*list, lastRowFirst[job]));
         QVERIFY(page.contains("2016年05月20日"));
         QVERIFY2(Pdf::inkMismatch(printed[job], expected) < MatchingInk, qPrintable(expected));
     }

@@ -178,7 +178,7 @@ void ReceiptFormTest::typeAndSaveAReceipt(CReceiptBookDlg *window)
     QCOMPARE(list->listModel()->rowCount(), 1);
     QCOMPARE(list->listModel()->text(0, Ledger::Number), "0000041");
     QCOMPARE(list->listModel()->text(0, Ledger::Payer), "张三");
-    QCOMPARE(list->listModel()->text(0, Ledger::Amount), "1234.5");
+    QCOMPARE(list->listModel()->text(0, Ledger::Amount), "1234.50");
     QCOMPARE(list->listModel()->text(0, Ledger::Status), "正常");
     QCOMPARE(list->selectedRowIndexes(), QList<int>{0});
     QCOMPARE(control<QLineEdit>(window, "1027")->text(), "0000042");
@@ -338,7 +338,7 @@ void ReceiptFormTest::modifyKeepsNumberAndStatus()
     CReceiptBookDlg *window = open();
     auto *list = control<CSortListCtrl>(window, "1000");
     list->selectOnly(1);
-    QVERIFY(window->ViewRecord());
+    QVERIFY(chooseFromRecordMenuByKeys(list, 't'));
     QCOMPARE(control<QPushButton>(window, "6")->text(), "修改并打印(&M)");
     QCOMPARE(control<QLineEdit>(window, "1027")->text(), "0000002");
     QCOMPARE(control<QLineEdit>(window, "1023")->text(), "20.00");
@@ -365,7 +365,7 @@ void ReceiptFormTest::modifyKeepsNumberAndStatus()
     QCOMPARE(columnTexts(*list->listModel(), Ledger::Status),
              (QStringList{"正常", "作废", "正常"}));
     QCOMPARE(list->selectedRowIndexes(), QList<int>{1});
-    QVERIFY(!window->isModifyMode());
+    QVERIFY(!inModifyMode(window));
     QCOMPARE(control<QPushButton>(window, "6")->text(), "打印并保存(&S)");
     QCOMPARE(control<QLineEdit>(window, "1027")->text(), "0000041");
     QCOMPARE(m_folder->rows("select NOSet, payeeSet from USER_SET")[0],
@@ -379,7 +379,7 @@ void ReceiptFormTest::correctionOfADeletedReceiptIsRefusedAndKept()
     CReceiptBookDlg *window = open();
     auto *list = control<CSortListCtrl>(window, "1000");
     doubleClick(list->viewport(), list->visualRect(list->model()->index(1, 1)).center());
-    QVERIFY(window->isModifyMode());
+    QVERIFY(inModifyMode(window));
     QLineEdit *payer = editOf(window, "1037");
     payer->clear();
     typeInto(payer, "更正");
@@ -387,10 +387,10 @@ void ReceiptFormTest::correctionOfADeletedReceiptIsRefusedAndKept()
     m_folder->exec("delete from NewReceipt where id = 2");
     chooseFromSaveMenu(window, 's');
     QCOMPARE(m_boxes->texts(), QStringList{"该收据已被删除，修改没有保存。"});
-    QVERIFY(window->isModifyMode());
+    QVERIFY(inModifyMode(window));
     QCOMPARE(payer->text(), "更正");
     QCOMPARE(columnTexts(*list->listModel(), Ledger::Number), (QStringList{"0000001", "0000003"}));
-    QCOMPARE(control<QLabel>(window, "1062")->text(), Ledger::summaryFor(2, 40));
+    QCOMPARE(control<QLabel>(window, "1062")->text(), Ledger::summaryFor(2, 4000));
     QCOMPARE(m_folder->rows("select count(*) from NewReceipt where name = '更正'")[0][0], "0");
 }
 
@@ -398,16 +398,17 @@ void ReceiptFormTest::deleteSelectsTheRowThatFollows()
 {
     addReceipts(5);
     CReceiptBookDlg *window = open();
+    QVERIFY(QTest::qWaitForWindowActive(window));
     auto *list = control<CSortListCtrl>(window, "1000");
 
     list->selectOnly(2);
     m_boxes->answerNext(QMessageBox::Cancel);
-    window->OnDeleteRecords();
+    chooseFromRecordMenuByKeys(list, 'd');
     QCOMPARE(storedCount(), 5);
 
     list->selectOnly(2);
     m_boxes->answerNext(QMessageBox::Ok); // the delete is confirmed
-    window->OnDeleteRecords();
+    chooseFromRecordMenuByKeys(list, 'd');
     const MessageBoxes::Request &box = m_boxes->requests().last();
     QCOMPARE(box.text, "确定要删除此项交易记录吗?");
     QCOMPARE(box.caption, "确认");
@@ -418,7 +419,7 @@ void ReceiptFormTest::deleteSelectsTheRowThatFollows()
 
     list->selectOnly(3);
     m_boxes->answerNext(QMessageBox::Ok); // the delete is confirmed
-    window->OnDeleteRecords();
+    chooseFromRecordMenuByKeys(list, 'd');
     QCOMPARE(columnTexts(*list->listModel(), Ledger::Id), (QStringList{"1", "2", "4"}));
     QCOMPARE(list->selectedRowIndexes(), QList<int>{2});
     QCOMPARE(m_folder->rows("select id from NewReceipt"),
@@ -434,7 +435,7 @@ void ReceiptFormTest::deleteSeveralRows()
     auto *list = control<CSortListCtrl>(window, "1000");
     selectRows(list, {1, 4, 7});
     m_boxes->answerNext(QMessageBox::Ok); // the delete is confirmed
-    window->OnDeleteRecords();
+    chooseFromRecordMenuByKeys(list, 'd');
     QCOMPARE(m_boxes->requests().last().text, "确定要删除选中的多条交易记录吗?");
     QCOMPARE(storedCount(), 7);
     QCOMPARE(columnTexts(*list->listModel(), Ledger::Id),
@@ -443,7 +444,7 @@ void ReceiptFormTest::deleteSeveralRows()
 
     selectRows(list, {0, 1, 2, 3, 4, 5, 6});
     m_boxes->answerNext(QMessageBox::Ok); // the delete is confirmed
-    window->OnDeleteRecords();
+    chooseFromRecordMenuByKeys(list, 'd');
     QCOMPARE(storedCount(), 0);
     QCOMPARE(list->selectedRowIndexes(), QList<int>());
     QCOMPARE(control<QLabel>(window, "1062")->text(), " 统计:  汇总单据: 00张    汇总金额: 0.00元");
@@ -453,10 +454,11 @@ void ReceiptFormTest::deleteAndVoidNeedASelection()
 {
     addReceipts(2);
     CReceiptBookDlg *window = open();
-    control<CSortListCtrl>(window, "1000")->clearSelection();
-    window->OnDeleteRecords();
-    window->OnVoidRestore();
-    window->NewFromRecord();
+    auto *list = control<CSortListCtrl>(window, "1000");
+    list->clearSelection();
+    chooseFromRecordMenuByKeys(list, 'd');
+    chooseFromRecordMenuByKeys(list, 'r');
+    chooseFromRecordMenuByKeys(list, 'n');
     QCOMPARE(m_boxes->texts(), (QStringList{"请选择需要删除的项!", "请选择需要作废或还原的项!",
                                             "请选择需要查看的项!"}));
     for (const MessageBoxes::Request &box : m_boxes->requests())
@@ -471,7 +473,7 @@ void ReceiptFormTest::voidActsOnTheFirstSelectedRowOnly()
     CReceiptBookDlg *window = open();
     auto *list = control<CSortListCtrl>(window, "1000");
     selectRows(list, {1, 4});
-    window->OnVoidRestore();
+    chooseFromRecordMenuByKeys(list, 'r');
     QCOMPARE(m_folder->rows("select id from NewReceipt where standby1 = '0'"),
              QList<QStringList>{{"2"}});
     QCOMPARE(list->listModel()->text(1, Ledger::Status), "作废");
@@ -480,7 +482,7 @@ void ReceiptFormTest::voidActsOnTheFirstSelectedRowOnly()
              " 统计:  汇总单据: 05张    汇总金额: 130.00元");
 
     list->selectOnly(1);
-    window->OnVoidRestore();
+    chooseFromRecordMenuByKeys(list, 'r');
     QCOMPARE(m_folder->rows("select standby1 from NewReceipt where id = 2")[0][0], "");
     QCOMPARE(list->listModel()->text(1, Ledger::Status), "正常");
     QCOMPARE(list->listModel()->rowTextColour(1), QColor(0, 0, 0));
@@ -488,7 +490,7 @@ void ReceiptFormTest::voidActsOnTheFirstSelectedRowOnly()
     // An unknown status shows no status text and is restored to normal.
     QCOMPARE(list->listModel()->text(4, Ledger::Status), "");
     list->selectOnly(4);
-    window->OnVoidRestore();
+    chooseFromRecordMenuByKeys(list, 'r');
     QCOMPARE(m_folder->rows("select standby1 from NewReceipt where id = 5")[0][0], "");
     QCOMPARE(list->listModel()->text(4, Ledger::Status), "正常");
 }
@@ -502,7 +504,7 @@ void ReceiptFormTest::coloursFollowTheirRowsAfterADelete()
     QCOMPARE(list->listModel()->rowTextColour(2), QColor(255, 0, 0));
     list->selectOnly(0);
     m_boxes->answerNext(QMessageBox::Ok); // the delete is confirmed
-    window->OnDeleteRecords();
+    chooseFromRecordMenuByKeys(list, 'd');
     QCOMPARE(list->listModel()->rowTextColour(1), QColor(255, 0, 0));
     QCOMPARE(list->listModel()->rowTextColour(2), QColor(0, 0, 0));
 
@@ -519,13 +521,13 @@ void ReceiptFormTest::pendingModifyStaysOnItsReceipt()
     CReceiptBookDlg *window = open();
     auto *list = control<CSortListCtrl>(window, "1000");
     list->selectOnly(2);
-    QVERIFY(window->ViewRecord());
+    QVERIFY(chooseFromRecordMenuByKeys(list, 't'));
     list->selectOnly(0);
-    window->OnVoidRestore();
+    chooseFromRecordMenuByKeys(list, 'r');
     list->selectOnly(1);
     m_boxes->answerNext(QMessageBox::Ok); // the delete is confirmed
-    window->OnDeleteRecords();
-    QVERIFY(window->isModifyMode());
+    chooseFromRecordMenuByKeys(list, 'd');
+    QVERIFY(inModifyMode(window));
     list->listModel()->sortByColumn(Ledger::Amount);
     list->listModel()->sortByColumn(Ledger::Amount);
     editOf(window, "1037")->setText("改过的");
@@ -544,10 +546,10 @@ void ReceiptFormTest::deletingTheOpenReceiptLeavesModifyMode()
     CReceiptBookDlg *window = open();
     auto *list = control<CSortListCtrl>(window, "1000");
     list->selectOnly(1);
-    QVERIFY(window->ViewRecord());
+    QVERIFY(chooseFromRecordMenuByKeys(list, 't'));
     m_boxes->answerNext(QMessageBox::Ok); // the delete is confirmed
-    window->OnDeleteRecords();
-    QVERIFY(!window->isModifyMode());
+    chooseFromRecordMenuByKeys(list, 'd');
+    QVERIFY(!inModifyMode(window));
     QCOMPARE(control<QPushButton>(window, "6")->text(), "打印并保存(&S)");
     QCOMPARE(control<QLineEdit>(window, "1027")->text(), "0000041");
     chooseFromSaveMenu(window, 's');
@@ -570,26 +572,29 @@ void ReceiptFormTest::ordinaryUserIsRestricted()
             popup->close();
         }
     });
-    window->OnLedgerRightClick(list->viewport()->mapToGlobal(QPoint(5, 5)));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
     QVERIFY(!menuShown);
 
     selectRows(list, {0, 1});
-    window->OnDeleteRecords();
-    window->OnVoidRestore();
+    chooseFromRecordMenuByKeys(list, 'd');
+    chooseFromRecordMenuByKeys(list, 'r');
     QCOMPARE(storedCount(), 2);
     QCOMPARE(m_folder->rows("select count(*) from NewReceipt where standby1 = '0'")[0][0], "0");
     QVERIFY(m_boxes->requests().isEmpty());
 
     const QRect firstRow = list->visualRect(list->model()->index(0, 1));
     doubleClick(list->viewport(), firstRow.center());
-    QVERIFY(window->isModifyMode());
+    QVERIFY(inModifyMode(window));
     for (const char *id : {"1037", "1008", "6", "1002", "1023", "1005", "1007", "1026", "1025"})
         QVERIFY2(!control<QWidget>(window, id)->isEnabled(), id);
-    QVERIFY(!window->SaveReceipt());
+    // The locked form saves nothing, whichever way the clerk tries.
+    QTest::keyClick(window, Qt::Key_M, Qt::AltModifier);
+    QCOMPARE(storedCount(), 2);
     QTest::mouseClick(control<QPushButton>(window, "5"), Qt::LeftButton);
     for (const char *id : {"1037", "1008", "6", "1002", "1023", "1005", "1007", "1026", "1025"})
         QVERIFY2(control<QWidget>(window, id)->isEnabled(), id);
-    QVERIFY(!window->isModifyMode());
+    QVERIFY(!inModifyMode(window));
 }
 
 void ReceiptFormTest::administratorGetsTheRecordMenu()
@@ -608,7 +613,9 @@ void ReceiptFormTest::administratorGetsTheRecordMenu()
         }
         menu->close();
     });
-    window->OnLedgerRightClick(QPoint(100, 100));
+    auto *list = control<CSortListCtrl>(window, "1000");
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
     QCOMPARE(title, "右键菜单");
     // The record menu's own five entries, then the program's additions.
     QCOMPARE(entries, (QStringList{"32779 查看详细记录(&T)", "32781 以此新建记录(&N)",
@@ -653,7 +660,7 @@ void ReceiptFormTest::recordMenuByRightClickActsOnTheRow()
         stored << QStringList{numbers[i], statuses[i] == "作废" ? "0" : ""};
     QCOMPARE(m_folder->rows("select NO, standby1 from NewReceipt order by id"), stored);
     QCOMPARE(control<QLineEdit>(window, "1027")->text(), formNumber);
-    QCOMPARE(window->isModifyMode(), modifying);
+    QCOMPARE(inModifyMode(window), modifying);
     QCOMPARE(editOf(window, "1037")->text(), letter == 't' || letter == 'n' ? "payer 1" : "");
 }
 
@@ -767,7 +774,7 @@ void ReceiptFormTest::shiftF10OpensTheRecordMenuAndEnterOpensTheRow()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10, Qt::ShiftModifier);
     QCOMPARE(menuName, "146");
     QTest::keyClick(list, Qt::Key_Return);
-    QVERIFY(window->isModifyMode());
+    QVERIFY(inModifyMode(window));
     QCOMPARE(control<QLineEdit>(window, "1027")->text(), "0000003");
 }
 
@@ -775,9 +782,10 @@ void ReceiptFormTest::newFromRecordCopiesTheRowAsANewReceipt()
 {
     addReceipts(2);
     CReceiptBookDlg *window = open();
-    control<CSortListCtrl>(window, "1000")->selectOnly(1);
-    window->NewFromRecord();
-    QVERIFY(!window->isModifyMode());
+    auto *list = control<CSortListCtrl>(window, "1000");
+    list->selectOnly(1);
+    chooseFromRecordMenuByKeys(list, 'n');
+    QVERIFY(!inModifyMode(window));
     QCOMPARE(control<QLineEdit>(window, "1027")->text(), "0000041");
     QCOMPARE(editOf(window, "1037")->text(), "payer 1");
     QCOMPARE(control<QDateEdit>(window, "1008")->date(), QDate(2016, 5, 20));
@@ -989,8 +997,8 @@ void ReceiptFormTest::lostStoreChangesNothing()
     auto *list = control<CSortListCtrl>(window, "1000");
     list->selectOnly(0);
     m_boxes->answerNext(QMessageBox::Ok); // the delete is confirmed
-    window->OnDeleteRecords();
-    window->OnVoidRestore();
+    chooseFromRecordMenuByKeys(list, 'd');
+    chooseFromRecordMenuByKeys(list, 'r');
     QCOMPARE(m_boxes->texts(),
              (QStringList{CannotOpen, "确定要删除此项交易记录吗?", CannotOpen, CannotOpen}));
     QCOMPARE(list->listModel()->rowCount(), 2);

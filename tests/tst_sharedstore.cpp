@@ -173,7 +173,7 @@ void SharedStoreTest::correctionWhileAnotherMachineSavesKeepsTheNumbering()
     showAsAdministrator(folder, window);
     auto *list = window.findChild<CSortListCtrl *>("1000");
     doubleClick(list->viewport(), list->visualRect(list->model()->index(0, 1)).center());
-    QVERIFY(window.isModifyMode());
+    QVERIFY(inModifyMode(&window));
     // Another machine saves while the clerk corrects the first receipt.
     std::unique_ptr<QProcess> meanwhile = startSaving(5);
     QVERIFY(meanwhile->waitForFinished(30000));
@@ -283,7 +283,7 @@ void SharedStoreTest::copyToServerKeepsEveryRow()
         // The server's ids go on after the copied ones, and a second copy is refused.
         Receipt receipt;
         receipt.number = "0000008";
-        receipt.amount = "1";
+        receipt.amount = 100;
         const auto next =
             ReceiptStore::InsertReceipt(receipt, server.settings().values(), "0000008");
         QVERIFY(next);

@@ -19,7 +19,7 @@ PrintTexts PrintTexts::fromLedgerRow(const QStringList &columns)
     texts.item = columns.value(4);
     texts.method = columns.value(5);
     texts.amount = columns.value(6);
-    texts.capitals = AmountToCapitals(TextNumber::toDouble(texts.amount));
+    texts.capitals = capitalsOf(Money::fromText(texts.amount).value_or(0));
     texts.unit = columns.value(7);
     texts.payee = columns.value(8);
     texts.remark = columns.value(9);

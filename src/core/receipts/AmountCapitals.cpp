@@ -58,18 +58,28 @@ QString fractionPart(int tenths, int hundredths)
     return result;
 }
 
-} // namespace
-
-QString AmountToCapitals(double amount)
+// The capitals of an amount's figures with two decimals ("1234.50").
+QString capitalsOfFigures(bool negative, const QString &figures)
 {
-    const bool negative = amount < 0;
-    const QString figures = QString::asprintf("%.2f", negative ? -amount : amount);
     const qsizetype point = figures.indexOf(QLatin1Char('.'));
     if (point < 0)
         return QString(); // not a finite number
     QString text = integerPart(QStringView(figures).left(point)) + IntegerUnits[0];
     text += fractionPart(figures[point + 1].unicode() - '0', figures[point + 2].unicode() - '0');
     return negative ? QStringLiteral("负") + text : text;
+}
+
+} // namespace
+
+QString AmountToCapitals(double amount)
+{
+    const bool negative = amount < 0;
+    return capitalsOfFigures(negative, QString::asprintf("%.2f", negative ? -amount : amount));
+}
+
+QString capitalsOf(Money::Fen amount)
+{
+    return capitalsOfFigures(amount < 0, Money::text(amount < 0 ? -amount : amount));
 }
 
 bool amountFitsCapitals(double amount)

@@ -27,21 +27,21 @@ QString andWhere(const QString &condition, const QString &more)
 
 struct Summary {
     int receipts = 0;
-    double total = 0;
+    Money::Fen total = 0;
 };
 
 // The count of the receipts and the sum of the amounts of those not voided.
 std::optional<Summary> readSummary(StoreConnection &store, const BoundStatement &condition)
 {
     StoreCursor cursor = store.query(
-        QStringLiteral("select count(*), coalesce(sum(money), 0), (select coalesce(sum(money), 0)"
-                       " from NewReceipt where %1) from NewReceipt")
-                .arg(andWhere(condition.statement, QStringLiteral("standby1 = ?"))) +
+        QStringLiteral("select count(*), %1, (select %1 from NewReceipt where %2) from NewReceipt")
+                .arg(Money::sumInFen(QStringLiteral("money")),
+                     andWhere(condition.statement, QStringLiteral("standby1 = ?"))) +
             whereClause(condition.statement),
         condition.values + QVariantList{ReceiptStatus::VoidedValue} + condition.values);
     if (!cursor.next())
         return std::nullopt;
-    return Summary{int(cursor.integer(0)), cursor.number(1) - cursor.number(2)};
+    return Summary{int(cursor.integer(0)), cursor.integer(1) - cursor.integer(2)};
 }
 
 } // namespace
@@ -113,9 +113,10 @@ const QStringList &Ledger::rangeNames()
     return names;
 }
 
-QString Ledger::summaryFor(int receipts, double total)
+QString Ledger::summaryFor(int receipts, Money::Fen total)
 {
-    return QString::asprintf(" 统计:  汇总单据: %.2d张    汇总金额: %.2f元", receipts, total);
+    return QString::asprintf(" 统计:  汇总单据: %.2d张    汇总金额: ", receipts) +
+           Money::text(total) + QStringLiteral("元");
 }
 
 Ledger::Ledger(LedgerRows *rows, const QDate &today, QObject *parent)
@@ -180,7 +181,7 @@ std::optional<Ledger::Modified> Ledger::modifyReceipt(const QString &id, const R
 {
     const int row = rowOfId(id);
     // What the summary counted for the row, read before the store changes.
-    const double counted = row >= 0 ? countedAmount(row) : 0;
+    const Money::Fen counted = row >= 0 ? countedAmount(row) : 0;
     const std::optional<ReceiptStore::Updated> updated =
         ReceiptStore::UpdateReceipt(id, receipt, defaults);
     if (!updated)
@@ -211,7 +212,7 @@ QStringList Ledger::deleteRows(const QList<int> &rows)
     QList<int> lastFirst = rows;
     std::sort(lastFirst.begin(), lastFirst.end(), std::greater<>());
     QStringList ids;
-    QList<double> counted;
+    QList<Money::Fen> counted;
     for (int row : lastFirst) {
         ids << idOf(row);
         counted << countedAmount(row);
@@ -236,9 +237,9 @@ bool Ledger::toggleVoid(int row)
     return true;
 }
 
-double Ledger::countedAmount(int row) const
+Money::Fen Ledger::countedAmount(int row) const
 {
     if (m_rows->text(row, Status) == ReceiptStatus::VoidedText)
         return 0;
-    return TextNumber::toDouble(m_rows->text(row, Amount));
+    return Money::fromText(m_rows->text(row, Amount)).value_or(0);
 }

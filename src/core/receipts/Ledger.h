@@ -49,7 +49,7 @@ public:
     // whole date and the largest amount a receipt is saved with (twelve integer digits).
     static QList<int> columnWidths(const QFontMetrics &metrics, int available);
     static const QStringList &rangeNames();
-    static QString summaryFor(int receipts, double total);
+    static QString summaryFor(int receipts, Money::Fen total);
 
     // The range dates are taken from the day the ledger is made and kept for the whole run.
     explicit Ledger(LedgerRows *rows, const QDate &today = QDate::currentDate(),
@@ -76,6 +76,7 @@ public:
     // number and status stay as stored. Nothing when the store refused.
     std::optional<Modified> modifyReceipt(const QString &id, const Receipt &receipt,
                                           const StoredSettings &defaults);
+    const LedgerRows &rows() const { return *m_rows; }
     QString idOf(int row) const;
     int rowOfId(const QString &id) const;
 
@@ -90,11 +91,11 @@ signals:
 
 private:
     // The amount a row adds to the summary: its amount unless it is voided.
-    double countedAmount(int row) const;
+    Money::Fen countedAmount(int row) const;
 
     LedgerRows *m_rows;
     QDate m_today;
     QDate m_rangeStart;
-    double m_total = 0;
+    Money::Fen m_total = 0;
     QString m_summary = QStringLiteral("汇总统计：");
 };

@@ -6,7 +6,7 @@
 
 QStringList Receipt::texts() const
 {
-    return {number, dateTime, payer, items, payModule, amount, company, payee, remark};
+    return {number, dateTime, payer, items, payModule, Money::text(amount), company, payee, remark};
 }
 
 namespace

@@ -1,21 +1,24 @@
 #pragma once
 
+#include "Money.h"
+
 #include <QDate>
 #include <QString>
 #include <QTime>
 
-// The nine texts of a receipt as the form holds them, in ledger column order 1-9.
+// A receipt's nine fields in ledger column order 1-9, the amount in fen.
 struct Receipt {
     QString number;
     QString dateTime; // yyyy-mm-dd hh:mm:ss
     QString payer;
     QString items;
     QString payModule;
-    QString amount; // as typed
+    Money::Fen amount = 0;
     QString company;
     QString payee;
     QString remark;
 
+    // The fields as the ledger shows them.
     QStringList texts() const;
 };
 

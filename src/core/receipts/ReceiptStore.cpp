@@ -7,19 +7,13 @@
 namespace
 {
 
-// Amounts are stored with two decimals, as the form shows them.
-double storedAmount(const QString &amountText)
-{
-    return QString::number(TextNumber::toDouble(amountText), 'f', 2).toDouble();
-}
-
 std::optional<qint64> insertedId(StoreConnection &store, const Receipt &r)
 {
     StoreCursor inserted = store.query(
         QStringLiteral("insert into NewReceipt (NO, Ndate, name, Nitems, payMoudle, money,"
                        " company, Naccountant, remark, standby1)"
                        " values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) returning id"),
-        {r.number, r.dateTime, r.payer, r.items, r.payModule, storedAmount(r.amount), r.company,
+        {r.number, r.dateTime, r.payer, r.items, r.payModule, Money::text(r.amount), r.company,
          r.payee, r.remark, ReceiptStatus::NormalValue});
     if (!inserted.next())
         return std::nullopt;
@@ -63,7 +57,7 @@ std::optional<Updated> UpdateReceipt(const QString &id, const Receipt &r,
     const std::optional<int> changed = store.changeRows(
         QStringLiteral("update NewReceipt set Ndate = ?, name = ?, Nitems = ?, payMoudle = ?,"
                        " money = ?, company = ?, Naccountant = ?, remark = ? where id = ?"),
-        {r.dateTime, r.payer, r.items, r.payModule, storedAmount(r.amount), r.company, r.payee,
+        {r.dateTime, r.payer, r.items, r.payModule, Money::text(r.amount), r.company, r.payee,
          r.remark, TextNumber::toInt64(id)});
     if (!changed)
         return std::nullopt;

@@ -2,17 +2,10 @@
 
 #include "core/store/StoreDialect.h"
 
-#include "core/base/TextNumber.h"
-
 namespace
 {
 
 const QString AllRecords = QStringLiteral("全部记录");
-
-QString twoDecimals(double value)
-{
-    return QString::asprintf("%.2f", value);
-}
 
 } // namespace
 
@@ -33,9 +26,9 @@ QString MonthlyStatistics::periodLabel() const
     return QStringLiteral("%1年%2月").arg(m_month->year()).arg(m_month->month());
 }
 
-QString MonthlyStatistics::totalsLine(const QString &periodLabel, double total)
+QString MonthlyStatistics::totalsLine(const QString &periodLabel, Money::Fen total)
 {
-    return periodLabel + QStringLiteral("金额总计：") + twoDecimals(total);
+    return periodLabel + QStringLiteral("金额总计：") + Money::text(total);
 }
 
 const char *MonthlyStatistics::groupColumn() const
@@ -61,7 +54,8 @@ QVariantList MonthlyStatistics::monthValues() const
 std::optional<MonthlyStatistics::Result> MonthlyStatistics::run() const
 {
     const QString column = QLatin1String(groupColumn());
-    QString statement = QStringLiteral("select %1, sum(money) from NewReceipt").arg(column);
+    QString statement = QStringLiteral("select %1, %2 from NewReceipt")
+                            .arg(column, Money::sumInFen(QStringLiteral("money")));
     if (m_month)
         statement += QStringLiteral(" where ") + monthCondition();
     statement +=
@@ -74,9 +68,9 @@ std::optional<MonthlyStatistics::Result> MonthlyStatistics::run() const
         return std::nullopt;
     Result result;
     while (cursor.next()) {
-        Group group{cursor.text(0), twoDecimals(cursor.number(1))};
-        result.total += TextNumber::toDouble(group.subtotal);
-        result.groups.push_back(std::move(group));
+        const Money::Fen subtotal = cursor.integer(1);
+        result.total += subtotal;
+        result.groups.push_back({cursor.text(0), Money::text(subtotal)});
     }
     return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/receipts/Money.h"
 #include "core/store/StoreConnection.h"
 
 #include <QDate>
@@ -20,7 +21,7 @@ public:
     };
     struct Result {
         std::vector<Group> groups;
-        double total = 0; // the sum of the subtotals as shown
+        Money::Fen total = 0; // the sum of the subtotals
     };
 
     // No month: every receipt.
@@ -28,7 +29,7 @@ public:
 
     static QString groupHeading(Grouping grouping);
     QString periodLabel() const;
-    static QString totalsLine(const QString &periodLabel, double total);
+    static QString totalsLine(const QString &periodLabel, Money::Fen total);
 
     // The groups in the order the store returns them; nothing when the store cannot be read.
     std::optional<Result> run() const;

@@ -134,7 +134,7 @@ bool writeLedger(const QString &path, const SortableRows &list, int amountColumn
 }
 
 bool writeStatistics(const QString &path, const SortableRows &list, int amountColumn,
-                     const QString &periodLabel, double total)
+                     const QString &periodLabel, Money::Fen total)
 {
     SheetWriter sheet(path);
     if (!sheet.isOpen())
@@ -143,7 +143,7 @@ bool writeStatistics(const QString &path, const SortableRows &list, int amountCo
     sheet.rowHeight(0, 36);
     sheet.text(0, 1, periodLabel + QStringLiteral("分类统计 "));
     sheet.text(0, 2, QStringLiteral("金额总计"));
-    sheet.text(0, 3, QString::asprintf("%.2f", total));
+    sheet.text(0, 3, Money::text(total));
     sheet.rowHeight(1, 22);
     // The statistics are a few dozen rows: quick enough to need no progress.
     return writeList(sheet, list, amountColumn, 1, WorkProgress::unwatched()) && sheet.close();

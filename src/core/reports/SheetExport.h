@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/WorkProgress.h"
+#include "core/receipts/Money.h"
 
 #include <QString>
 
@@ -19,7 +20,7 @@ bool writeLedger(const QString &path, const SortableRows &list, int amountColumn
 // The statistics: the title "<period>分类统计 " in B1, "金额总计" in C1 and the total as text in
 // D1 (row 1 is 36 points high); headings in row 2 (22 points high), the rows from row 3.
 bool writeStatistics(const QString &path, const SortableRows &list, int amountColumn,
-                     const QString &periodLabel, double total);
+                     const QString &periodLabel, Money::Fen total);
 
 // How wide a text is in a sheet's column units: a CJK character counts two.
 int textUnits(const QString &text);

@@ -2,8 +2,8 @@
 
 #include "CAboutDlg.h"
 #include "HelpFile.h"
-#include "core/base/TextNumber.h"
 #include "core/base/TypedText.h"
+#include "core/desk/ReceiptDesk.h"
 #include "core/drawing/ReceiptPdf.h"
 #include "core/drawing/ReceiptPrinter.h"
 #include "core/receipts/AmountCapitals.h"
@@ -97,13 +97,6 @@ void showText(QComboBox *combo, const QString &text)
 {
     if (combo->currentText() != text)
         combo->setEditText(text);
-}
-
-QDate dateOfLedgerText(const QString &text)
-{
-    return QDate(TextNumber::toInt(QStringView(text).left(4)),
-                 TextNumber::toInt(QStringView(text).mid(5)),
-                 TextNumber::toInt(QStringView(text).mid(8)));
 }
 
 } // namespace
@@ -350,6 +343,7 @@ void CReceiptBookDlg::createLedger(const DialogUnits &u)
     fillBackground(m_summary, QColor(115, 151, 234));
 
     m_ledger = new Ledger(rows, QDate::currentDate(), this);
+    m_desk = std::make_unique<ReceiptDesk>(m_session, m_settings, *m_ledger);
     m_summary->setText(m_ledger->summaryText());
     connect(m_ledger, &Ledger::summaryChanged, m_summary, &QLabel::setText);
 }
@@ -378,12 +372,15 @@ void CReceiptBookDlg::loadOpeningValues()
     const bool knownRange =
         settings.displayRange >= 0 && settings.displayRange < Ledger::RangeCount;
     m_range->setCurrentIndex(knownRange ? settings.displayRange : Ledger::AllReceipts);
-    m_values.number = settings.nextNumber;
-    m_values.payee = settings.payee;
-    m_values.company = settings.company;
-    m_values.remark = settings.remark;
-    m_values.payModule = settings.payModule;
-    m_values.items = settings.item;
+    ReceiptDesk::Form &form = m_values.form;
+    form.date = QDate::currentDate();
+    form.number = settings.nextNumber;
+    form.payee = settings.payee;
+    form.company = settings.company;
+    form.remark = settings.remark;
+    form.payModule = settings.payModule;
+    form.items = settings.item;
+    form.amount = QStringLiteral("0.00");
     setWindowTitle(titleFor(m_session.userName, m_session.userRight));
     m_number->setReadOnly(m_session.isOrdinaryUser());
     m_ledger->FillLedger(settings.displayRange);
@@ -416,127 +413,101 @@ void CReceiptBookDlg::OpenSettings()
 void CReceiptBookDlg::readForm()
 {
     m_values.dateSwitch = m_dateSwitch->isChecked();
-    m_values.date = m_date->dateTime();
-    m_values.number = TypedText::clean(m_number->text());
-    m_values.payer = TypedText::clean(m_payer->currentText());
-    m_values.items = TypedText::clean(m_items->currentText());
-    m_values.amount = m_amount->text();
-    m_values.payModule = TypedText::clean(m_payModule->currentText());
+    ReceiptDesk::Form &form = m_values.form;
+    form.date = m_date->date();
+    form.number = TypedText::clean(m_number->text());
+    form.payer = TypedText::clean(m_payer->currentText());
+    form.items = TypedText::clean(m_items->currentText());
+    form.amount = m_amount->text();
+    form.payModule = TypedText::clean(m_payModule->currentText());
+    form.company = TypedText::clean(m_company->currentText());
+    form.payee = TypedText::clean(m_payee->currentText());
+    form.remark = TypedText::clean(m_remark->toPlainText());
     m_values.capitals = m_capitals->text();
-    m_values.company = TypedText::clean(m_company->currentText());
-    m_values.payee = TypedText::clean(m_payee->currentText());
-    m_values.remark = TypedText::clean(m_remark->toPlainText());
 }
 
 void CReceiptBookDlg::showValues()
 {
     // Only what changed is written: rewriting a field would move its caret to the end.
+    const ReceiptDesk::Form &form = m_values.form;
     m_dateSwitch->setChecked(m_values.dateSwitch);
-    if (m_date->dateTime() != m_values.date)
-        m_date->setDateTime(m_values.date);
-    showText(m_number, m_values.number);
-    showText(m_payer, m_values.payer);
-    showText(m_items, m_values.items);
-    showText(m_amount, m_values.amount);
-    showText(m_payModule, m_values.payModule);
+    if (m_date->date() != form.date)
+        m_date->setDate(form.date);
+    showText(m_number, form.number);
+    showText(m_payer, form.payer);
+    showText(m_items, form.items);
+    showText(m_amount, form.amount);
+    showText(m_payModule, form.payModule);
     showText(m_capitals, m_values.capitals);
-    showText(m_company, m_values.company);
-    showText(m_payee, m_values.payee);
-    if (m_remark->toPlainText() != m_values.remark)
-        m_remark->setPlainText(m_values.remark);
+    showText(m_company, form.company);
+    showText(m_payee, form.payee);
+    if (m_remark->toPlainText() != form.remark)
+        m_remark->setPlainText(form.remark);
 }
 
-void CReceiptBookDlg::setModifyMode(bool modify)
+void CReceiptBookDlg::showModifyMode()
 {
-    m_modifyMode = modify;
-    m_saveButton->setText(modify ? ModifyCaption : NewCaption);
+    m_saveButton->setText(m_desk->isCorrecting() ? ModifyCaption : NewCaption);
 }
 
-bool CReceiptBookDlg::SaveReceipt()
+std::optional<Receipt> CReceiptBookDlg::SaveReceipt()
 {
     if (!m_saveButton->isEnabled())
-        return false; // a locked form is for reading only
+        return std::nullopt; // a locked form is for reading only
     readForm();
-    const Receipt receipt{
-        m_values.number,    receiptDateTime(m_values.date.date(), QTime::currentTime()),
-        m_values.payer,     m_values.items,
-        m_values.payModule, m_values.amount,
-        m_values.company,   m_values.payee,
-        m_values.remark};
-    if (m_values.amount == QLatin1String("0.00")) {
+    const ReceiptDesk::Saved saved = m_desk->save(m_values.form);
+    switch (saved.outcome) {
+    case ReceiptDesk::Outcome::ZeroAmount:
         MessageBoxes::warn(this, QStringLiteral("总金额为0.00，无收据内容可保存!"));
-        return false;
-    }
-    if (!amountFitsCapitals(TextNumber::toDouble(m_values.amount))) {
+        return std::nullopt;
+    case ReceiptDesk::Outcome::AmountTooLarge:
         MessageBoxes::warn(this, QStringLiteral("金额太大，无法保存，请检查金额!"));
-        return false;
+        return std::nullopt;
+    case ReceiptDesk::Outcome::Refused:
+        m_list->setFocus();
+        return std::nullopt;
+    case ReceiptDesk::Outcome::DeletedMeanwhile:
+        m_list->setFocus();
+        MessageBoxes::warn(this, QStringLiteral("该收据已被删除，修改没有保存。"));
+        m_ledger->FillLedger(m_range->currentIndex());
+        return std::nullopt;
+    case ReceiptDesk::Outcome::Saved:
+        break;
     }
     m_list->setFocus();
-    StoredSettings defaults = defaultsAfterSaving(m_settings.values().nextNumber);
-    if (!m_modifyMode) {
-        const std::optional<ReceiptStore::Inserted> inserted =
-            ReceiptStore::InsertReceipt(receipt, defaults, m_settings.values().nextNumber);
-        if (!inserted)
-            return false;
-        Receipt stored = receipt;
-        stored.number = inserted->number;
-        // The number the store gave is the one printed after saving.
-        m_number->setText(stored.number);
-        defaults.nextNumber = inserted->nextNumber;
-        m_list->selectOnly(m_ledger->appendReceipt(inserted->id, stored));
-    } else {
-        const std::optional<Ledger::Modified> modified =
-            m_ledger->modifyReceipt(m_currentRecordId, receipt, defaults);
-        if (!modified)
-            return false;
-        if (!modified->found) {
-            MessageBoxes::warn(this, QStringLiteral("该收据已被删除，修改没有保存。"));
-            m_ledger->FillLedger(m_range->currentIndex());
-            return false;
-        }
-        setModifyMode(false);
-        defaults.nextNumber = modified->nextNumber;
-        if (modified->row >= 0)
-            m_list->selectOnly(modified->row);
-    }
-    m_settings.adoptFormDefaults(defaults);
-    m_values.number = defaults.nextNumber;
-    return true;
-}
-
-StoredSettings CReceiptBookDlg::defaultsAfterSaving(const QString &nextNumber) const
-{
-    StoredSettings defaults = m_settings.values();
-    defaults.company = m_values.company;
-    defaults.payee = m_values.payee;
-    defaults.remark = m_values.remark;
-    defaults.payModule = m_values.payModule;
-    defaults.item = m_values.items;
-    defaults.nextNumber = nextNumber;
-    return defaults;
+    showModifyMode();
+    if (saved.row >= 0)
+        m_list->selectOnly(saved.row);
+    return saved.receipt;
 }
 
 void CReceiptBookDlg::saveAndStartNew(bool print)
 {
-    if (!SaveReceipt())
+    const QDate date = m_date->date();
+    const std::optional<Receipt> saved = SaveReceipt();
+    if (!saved)
         return;
-    if (print)
-        printForm();
+    if (print) // with the number the store gave
+        ReceiptPrinter::PrintReceipt(m_settings, ReceiptDesk::printTexts(*saved, date),
+                                     m_values.dateSwitch);
     OnNewReceipt();
     m_ledger->UpdateLedgerSummary();
 }
 
 void CReceiptBookDlg::OnNewReceipt()
 {
-    m_values.date = QDateTime::currentDateTime();
-    m_values.payer.clear();
-    m_values.items.clear();
-    m_values.amount.clear();
+    readForm();
+    ReceiptDesk::Form &form = m_values.form;
+    form.date = QDate::currentDate();
+    form.payer.clear();
+    form.items.clear();
+    form.amount.clear();
     m_values.capitals.clear();
     if (m_session.isOrdinaryUser())
-        UnlockReceiptForm();
-    m_values.number = m_settings.values().nextNumber;
-    setModifyMode(false);
+        setFormEnabled(true);
+    m_desk->beginNew();
+    form.number = m_desk->nextNumber();
+    showModifyMode();
     showValues();
     markFormClean();
 }
@@ -548,22 +519,12 @@ bool CReceiptBookDlg::ViewRecord()
         MessageBoxes::warn(this, QStringLiteral("请选择需要查看的项!"));
         return false;
     }
-    const SortableRows *rows = m_list->listModel();
-    m_currentRecordId = m_ledger->idOf(row);
+    readForm();
+    m_values.form = m_desk->openRow(row);
+    m_values.capitals = capitalsOf(Money::fromText(m_values.form.amount).value_or(0));
     if (m_session.isOrdinaryUser())
-        LockReceiptForm();
-    setModifyMode(true);
-    m_values.number = rows->text(row, Ledger::Number);
-    m_values.date = QDateTime(dateOfLedgerText(rows->text(row, Ledger::Date)), QTime(0, 0));
-    m_values.payer = rows->text(row, Ledger::Payer);
-    m_values.items = rows->text(row, Ledger::Items);
-    m_values.payModule = rows->text(row, Ledger::PayModule);
-    const double amount = TextNumber::toDouble(rows->text(row, Ledger::Amount));
-    m_values.amount = QString::asprintf("%.2f", amount);
-    m_values.company = rows->text(row, Ledger::Company);
-    m_values.payee = rows->text(row, Ledger::Payee);
-    m_values.remark = rows->text(row, Ledger::Remark);
-    m_values.capitals = AmountToCapitals(amount);
+        setFormEnabled(false);
+    showModifyMode();
     showValues();
     markFormClean();
     return true;
@@ -573,40 +534,40 @@ void CReceiptBookDlg::NewFromRecord()
 {
     if (!ViewRecord())
         return;
-    m_values.number = m_settings.values().nextNumber;
-    setModifyMode(false);
+    m_desk->beginNew();
+    m_values.form.number = m_desk->nextNumber();
+    showModifyMode();
     showValues();
 }
 
 void CReceiptBookDlg::OnAmountChanged()
 {
     readForm();
-    m_values.capitals = AmountToCapitals(TextNumber::toDouble(m_values.amount));
+    m_values.capitals = capitalsOf(Money::fromText(m_values.form.amount).value_or(0));
     showValues();
 }
 
 void CReceiptBookDlg::stepAmount(bool up)
 {
     readForm();
-    double amount = TextNumber::toDouble(m_values.amount);
+    Money::Fen amount = Money::fromText(m_values.form.amount).value_or(0);
     if (up)
-        amount += 1;
-    else if (amount > 1)
-        amount -= 1;
-    m_values.amount = QString::asprintf("%.2f", amount);
+        amount += 100;
+    else if (amount > 100)
+        amount -= 100;
+    m_values.form.amount = Money::text(amount);
     showValues();
     OnAmountChanged();
 }
 
 void CReceiptBookDlg::OnDisplayRangeChanged(int range)
 {
-    m_ledger->FillLedger(range);
-    m_settings.setDisplayRange(range);
+    m_desk->showRange(range);
 }
 
 void CReceiptBookDlg::OnLedgerRightClick(const QPoint &globalPosition)
 {
-    if (m_session.isOrdinaryUser())
+    if (!m_desk->mayChangeLedger())
         return;
     QMenu menu(QStringLiteral("右键菜单"), this);
     menu.setObjectName(QStringLiteral("146"));
@@ -638,8 +599,6 @@ void CReceiptBookDlg::OnLedgerRightClick(const QPoint &globalPosition)
 
 void CReceiptBookDlg::OnDeleteRecords()
 {
-    if (m_session.isOrdinaryUser())
-        return;
     const QList<int> selected = m_list->selectedRowIndexes();
     if (selected.isEmpty()) {
         MessageBoxes::warn(this, QStringLiteral("请选择需要删除的项!"));
@@ -649,48 +608,33 @@ void CReceiptBookDlg::OnDeleteRecords()
     if (!confirm(this, single ? QStringLiteral("确定要删除此项交易记录吗?")
                               : QStringLiteral("确定要删除选中的多条交易记录吗?")))
         return;
-    const QStringList deleted = m_ledger->deleteRows(selected);
-    if (deleted.isEmpty())
+    const bool wasCorrecting = m_desk->isCorrecting();
+    if (!m_desk->deleteRows(selected))
         return;
     const int rowCount = m_list->listModel()->rowCount();
     m_list->selectOnly(single ? std::min(selected.first(), rowCount - 1) : rowCount - 1);
     m_list->setFocus();
-    if (m_modifyMode && deleted.contains(m_currentRecordId)) {
-        m_values.number = m_settings.values().nextNumber;
-        m_number->setText(m_values.number);
-        setModifyMode(false);
+    if (wasCorrecting && !m_desk->isCorrecting()) {
+        m_values.form.number = m_desk->nextNumber();
+        m_number->setText(m_values.form.number);
+        showModifyMode();
     }
-    m_ledger->UpdateLedgerSummary();
 }
 
 void CReceiptBookDlg::OnVoidRestore()
 {
-    if (m_session.isOrdinaryUser())
-        return;
     const int row = m_list->firstSelectedRow();
     if (row < 0) {
         MessageBoxes::warn(this, QStringLiteral("请选择需要作废或还原的项!"));
         return;
     }
-    if (m_ledger->toggleVoid(row))
-        m_ledger->UpdateLedgerSummary();
+    m_desk->toggleVoid(row);
 }
 
 PrintTexts CReceiptBookDlg::FillPrintTextsFromForm()
 {
     readForm();
-    PrintTexts texts;
-    texts.date = PrintTexts::formatDate(m_values.date.date());
-    texts.number = m_values.number;
-    texts.payer = m_values.payer;
-    texts.item = m_values.items;
-    texts.method = m_values.payModule;
-    texts.capitals = m_values.capitals;
-    texts.amount = m_values.amount;
-    texts.unit = m_values.company;
-    texts.payee = m_values.payee;
-    texts.remark = m_values.remark;
-    return texts;
+    return ReceiptDesk::printTexts(m_values.form);
 }
 
 void CReceiptBookDlg::printForm()
@@ -709,8 +653,6 @@ PrintTexts CReceiptBookDlg::FillPrintTextsFromRow(int row) const
 
 void CReceiptBookDlg::PrintSelectedRecords()
 {
-    if (m_session.isOrdinaryUser())
-        return;
     const QList<int> selected = m_list->selectedRowIndexes();
     ProgressWindow progress(this, QStringLiteral("正在打印选中的收据..."));
     for (int printed = 0; printed < selected.size(); ++printed) {
@@ -786,16 +728,6 @@ void CReceiptBookDlg::writePdf(QWidget *parent, const QString &suggestedName, co
         });
 }
 
-void CReceiptBookDlg::LockReceiptForm()
-{
-    setFormEnabled(false);
-}
-
-void CReceiptBookDlg::UnlockReceiptForm()
-{
-    setFormEnabled(true);
-}
-
 void CReceiptBookDlg::setFormEnabled(bool enabled)
 {
     for (QWidget *control : QList<QWidget *>{m_payer, m_date, m_saveButton, m_items, m_amount,
@@ -816,7 +748,7 @@ bool CReceiptBookDlg::eventFilter(QObject *watched, QEvent *event)
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             // Enter on a ledger row opens it as a double-click does, for an administrator.
-            if (watched == m_list && !m_session.isOrdinaryUser())
+            if (watched == m_list && m_desk->mayChangeLedger())
                 ViewRecord();
             else
                 focusNextChild();
@@ -845,8 +777,8 @@ void CReceiptBookDlg::markFormClean()
 bool CReceiptBookDlg::hasUnsavedInput()
 {
     readForm();
-    const FormValues &now = m_values;
-    const FormValues &clean = m_cleanValues;
+    const ReceiptDesk::Form &now = m_values.form;
+    const ReceiptDesk::Form &clean = m_cleanValues.form;
     return now.payer != clean.payer || now.items != clean.items || now.amount != clean.amount ||
            now.payModule != clean.payModule || now.company != clean.company ||
            now.payee != clean.payee || now.remark != clean.remark;

@@ -1,14 +1,16 @@
 #pragma once
 
+#include "core/desk/ReceiptDesk.h"
 #include "core/drawing/PrintTexts.h"
 #include "core/drawing/ReceiptPdf.h"
 #include "core/settings/ItemTables.h"
-#include "core/settings/StoredSettings.h"
 
 #include <QDateTime>
 #include <QDialog>
 
 #include <array>
+#include <memory>
+#include <optional>
 
 class CAutoCompleteCombo;
 class CSortListCtrl;
@@ -26,9 +28,9 @@ class QPushButton;
 class SettingsStore;
 struct Session;
 
-// The main window: the receipt form above the ledger. The form is in new-receipt mode, or in
-// modify mode while a receipt opened from the ledger is shown; saving then changes that
-// receipt.
+// The main window: the receipt form above the ledger, bound to the receipt desk. The form is in
+// new-receipt mode, or in modify mode while a receipt opened from the ledger is shown; saving
+// then changes that receipt.
 class CReceiptBookDlg : public QDialog
 {
     Q_OBJECT
@@ -42,37 +44,6 @@ public:
     // (the print preview takes its place) without ending the run, as it would under exec().
     void run();
 
-    bool isModifyMode() const { return m_modifyMode; }
-
-    bool SaveReceipt();
-    void OnNewReceipt();
-    bool ViewRecord();
-    void NewFromRecord();
-    void OnAmountChanged();
-    void OnDisplayRangeChanged(int range);
-    void OnLedgerRightClick(const QPoint &globalPosition);
-    void OnDeleteRecords();
-    void OnVoidRestore();
-    void LockReceiptForm();
-    void UnlockReceiptForm();
-    PrintTexts FillPrintTextsFromForm();
-    PrintTexts FillPrintTextsFromRow(int row) const;
-    void PrintSelectedRecords();
-    void DrawPreviewPage(QPrinter &printer);
-    void OpenPrintPreview();
-    void OpenSettings();
-    // The help menu 156: the help, the about box.
-    void OpenHelpMenu(const QPoint &globalPosition);
-    // The data menu 151: restore, backup, fresh ledger.
-    void OpenDataMenu(const QPoint &globalPosition);
-    void OpenQuery();
-    void OpenStatistics();
-    void ExportLedgerToSheet();
-    // The receipt in the form, or the selected ledger rows, as a PDF file the user chooses.
-    void ExportFormToPdf(QWidget *parent);
-    void ExportSelectedToPdf();
-    void FillItemCombo(ItemTables::List list);
-
     // Closes the window; when the form holds typed values that are not saved, asks first.
     void reject() override;
 
@@ -85,16 +56,8 @@ private:
     // What the form shows, copied from and to its controls.
     struct FormValues {
         bool dateSwitch = true;
-        QDateTime date = QDateTime::currentDateTime();
-        QString number;
-        QString payer;
-        QString items;
-        QString amount = QStringLiteral("0.00");
-        QString payModule;
+        ReceiptDesk::Form form;
         QString capitals;
-        QString company;
-        QString payee;
-        QString remark;
     };
 
     void createForm(const DialogUnits &units);
@@ -106,29 +69,56 @@ private:
     void createSaveMenu();
     void loadOpeningValues();
     void fillItemCombos();
+    void FillItemCombo(ItemTables::List list);
 
     void readForm();
     void showValues();
     // The form as it is now counts as holding nothing typed: a new, a shown or a saved receipt.
     void markFormClean();
     bool hasUnsavedInput();
-    void setModifyMode(bool modify);
+    void showModifyMode();
     void setFormEnabled(bool enabled);
+
+    // The receipt as stored; nothing when it was not.
+    std::optional<Receipt> SaveReceipt();
     void saveAndStartNew(bool print);
-    void printForm();
-    // The stored settings with the form's values as the defaults of the next receipt.
-    StoredSettings defaultsAfterSaving(const QString &nextNumber) const;
+    void OnNewReceipt();
+    bool ViewRecord();
+    void NewFromRecord();
+    void OnAmountChanged();
     void stepAmount(bool up);
+    void OnDisplayRangeChanged(int range);
+    void OnLedgerRightClick(const QPoint &globalPosition);
+    void OnDeleteRecords();
+    void OnVoidRestore();
+
+    PrintTexts FillPrintTextsFromForm();
+    PrintTexts FillPrintTextsFromRow(int row) const;
+    void printForm();
+    void PrintSelectedRecords();
+    void DrawPreviewPage(QPrinter &printer);
+    void OpenPrintPreview();
+    // The receipt in the form, or the selected ledger rows, as a PDF file the user chooses.
+    void ExportFormToPdf(QWidget *parent);
+    void ExportSelectedToPdf();
     void writePdf(QWidget *parent, const QString &suggestedName, const QString &title, int pages,
                   const ReceiptPdf::PageSource &pageAt);
+
+    void OpenSettings();
+    // The help menu 156: the help, the about box.
+    void OpenHelpMenu(const QPoint &globalPosition);
+    // The data menu 151: restore, backup, fresh ledger.
+    void OpenDataMenu(const QPoint &globalPosition);
+    void OpenQuery();
+    void OpenStatistics();
+    void ExportLedgerToSheet();
 
     const Session &m_session;
     SettingsStore &m_settings;
     Ledger *m_ledger = nullptr;
+    std::unique_ptr<ReceiptDesk> m_desk;
     FormValues m_values;
     FormValues m_cleanValues;
-    bool m_modifyMode = false;
-    QString m_currentRecordId;
 
     QCheckBox *m_dateSwitch = nullptr;
     QDateEdit *m_date = nullptr;

@@ -40,5 +40,5 @@ private:
     QLabel *m_totals;
     MonthlyStatistics::Grouping m_grouping = MonthlyStatistics::Grouping::ByItem;
     QString m_periodLabel;
-    double m_total = 0;
+    Money::Fen m_total = 0;
 };

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "core/drawing/PrintTexts.h"
+#include "core/receipts/Receipt.h"
+#include "core/settings/StoredSettings.h"
+
+#include <QDate>
+#include <QString>
+
+class Ledger;
+class SettingsStore;
+struct Session;
+
+// What the receipt desk does, without its window: saving the receipt in the form under the
+// store's next number or as the correction of the receipt opened from the ledger, opening,
+// voiding, restoring and deleting stored receipts, the defaults the next receipt starts from,
+// and what an ordinary user may not do. The window shows the form and the answers.
+class ReceiptDesk
+{
+public:
+    // The form's fields as the clerk left them; the amount as typed.
+    struct Form {
+        QDate date;
+        QString number;
+        QString payer;
+        QString items;
+        QString payModule;
+        QString amount;
+        QString company;
+        QString payee;
+        QString remark;
+    };
+    enum class Outcome {
+        Saved,
+        ZeroAmount,       // the amount reads "0.00": nothing to save
+        AmountTooLarge,   // more than twelve integer digits
+        Refused,          // the store refused; it said why
+        DeletedMeanwhile, // the receipt being corrected is no longer stored
+    };
+    struct Saved {
+        Outcome outcome = Outcome::Refused;
+        Receipt receipt; // as stored, with the number it was stored under
+        int row = -1;    // its ledger row, -1 when the list has none
+    };
+
+    ReceiptDesk(const Session &session, SettingsStore &settings, Ledger &ledger);
+
+    bool isCorrecting() const { return !m_correctedId.isEmpty(); }
+    // Administrators change the ledger; ordinary users only write new receipts.
+    bool mayChangeLedger() const;
+    // The number of the next new receipt.
+    QString nextNumber() const;
+
+    // A new receipt is begun: nothing is being corrected.
+    void beginNew();
+    // The receipt of a ledger row, opened for correcting.
+    Form openRow(int row);
+    Saved save(const Form &form);
+
+    // The texts the receipt in the form prints with.
+    static PrintTexts printTexts(const Form &form);
+    static PrintTexts printTexts(const Receipt &receipt, const QDate &date);
+
+    void showRange(int range);
+    // Deletes the receipts of the rows; false when none went. The correction of a receipt that
+    // went ends.
+    bool deleteRows(const QList<int> &rows);
+    bool toggleVoid(int row);
+
+private:
+    // The stored defaults with the form's choices for the next receipt.
+    StoredSettings defaultsAfter(const Receipt &receipt) const;
+    Saved insert(const Receipt &receipt);
+    Saved correct(const Receipt &receipt);
+
+    const Session &m_session;
+    SettingsStore &m_settings;
+    Ledger &m_ledger;
+    QString m_correctedId;
+};

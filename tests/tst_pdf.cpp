@@ -13,8 +13,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QProcess>
@@ -81,6 +83,8 @@ private slots:
     void recordMenuEntryComesLastAndNeedsASelection();
     void previewExportsTheFormAtThePaperSize_data();
     void previewExportsTheFormAtThePaperSize();
+    void typedAmountReadsTheSameOnThePageAndInTheLedger();
+    void titleSavedInTheSettingsWindowIsTheNextPagesTitle();
     void unwritableTargetLeavesNothing();
     void oneRowIsNamedAsItsReceiptAndOpened();
     void cancelledPdfLeavesNoFile();
@@ -250,6 +254,60 @@ void PdfTest::previewExportsTheFormAtThePaperSize()
     QVERIFY(pages[0].contains("No：0000001"));
     QVERIFY(!pages[0].contains(ReceiptPdf::VoidStamp));
     QCOMPARE(pdfTitle(m_answer), "收款收据 0000001");
+}
+
+// "12.5" as typed prints, is listed right after saving, and is listed after the next fill as
+// the same "12.50".
+void PdfTest::typedAmountReadsTheSameOnThePageAndInTheLedger()
+{
+    CReceiptBookDlg *main = openMainWindow();
+    typeInto(main->findChild<QComboBox *>("1037")->lineEdit(), "新客户");
+    auto *amount = main->findChild<QLineEdit *>("1023");
+    amount->selectAll();
+    typeInto(amount, "12.5");
+    QTest::mouseClick(main->findChild<QPushButton *>("1065"), Qt::LeftButton);
+    CMainFrame *frame = shownPreview();
+    QVERIFY(frame);
+    frame->findChild<QAction *>("exportPdf")->trigger();
+    frame->close();
+    QVERIFY(Pdf::pages(m_answer).value(0).contains("￥:12.50"));
+
+    chooseFromSaveMenu(main, 's');
+    auto *list = main->findChild<CSortListCtrl *>("1000");
+    const auto amountOf = [list](const QString &payer) {
+        const QStringList payers = columnTexts(*list->listModel(), Ledger::Payer);
+        return list->listModel()->text(int(payers.indexOf(payer)), Ledger::Amount);
+    };
+    QCOMPARE(amountOf("新客户"), "12.50");
+    auto *range = main->findChild<QComboBox *>("1015");
+    range->setFocus();
+    QTest::keyClick(range, Qt::Key_Down); // the latest 20 receipts, read again
+    QCOMPARE(range->currentIndex(), int(Ledger::Latest20));
+    QCOMPARE(amountOf("新客户"), "12.50");
+}
+
+void PdfTest::titleSavedInTheSettingsWindowIsTheNextPagesTitle()
+{
+    CReceiptBookDlg *main = openMainWindow();
+    {
+        const NextModalWindow settings([this](QWidget *dialog) {
+            auto *title = dialog->findChild<QLineEdit *>("1037");
+            title->selectAll();
+            typeInto(title, "新的收据");
+            QTest::mouseClick(dialog->findChild<QPushButton *>("6"), Qt::LeftButton);
+            QCOMPARE(m_boxes->texts().last(), "保存成功！");
+            dialog->close();
+        });
+        QTest::mouseClick(main->findChild<QPushButton *>("9"), Qt::LeftButton);
+    }
+    QTest::mouseClick(main->findChild<QPushButton *>("1065"), Qt::LeftButton);
+    CMainFrame *frame = shownPreview();
+    QVERIFY(frame);
+    frame->findChild<QAction *>("exportPdf")->trigger();
+    frame->close();
+    const Pdf::Page page = Pdf::pages(m_answer).value(0);
+    QVERIFY(page.contains("新的收据"));
+    QCOMPARE(pdfTitle(m_answer), "新的收据 0000001");
 }
 
 void PdfTest::oneRowIsNamedAsItsReceiptAndOpened()

@@ -1,7 +1,11 @@
 #include "TestSupport.h"
 
 #include "core/drawing/Printers.h"
+#include "core/settings/SettingsStore.h"
 #include "core/settings/StoredSettings.h"
+
+#include <QDir>
+#include <QSignalSpy>
 
 #include <QTest>
 
@@ -18,6 +22,8 @@ private slots:
     void printerOtherThanOneIsKeptAsTyped();
     void writersTouchTheirColumnsOnly_data();
     void writersTouchTheirColumnsOnly();
+    void refusedWriteLeavesTheRunsValues_data();
+    void refusedWriteLeavesTheRunsValues();
 };
 
 void SettingsTest::missingRowKeepsBuiltInValues()
@@ -172,6 +178,71 @@ void SettingsTest::writersTouchTheirColumnsOnly()
     folder.exec("insert into table2 values ('1', 'P', '5', '6', '0', '0', '0')");
     QVERIFY(writer());
     QCOMPARE(folder.rows(select).value(0), expected);
+}
+
+namespace
+{
+
+// Every value of the settings, as text.
+QStringList everyValue(const SettingsStore &settings)
+{
+    const StoredSettings &s = settings.values();
+    QStringList values = {
+        s.company,    s.payee, s.remark,       s.payModule,   s.item,
+        s.nextNumber, s.title, s.bottomRemark, s.printerName, QString::number(s.printSeal)};
+    for (int number : {s.paper, s.paperWidthMm, s.paperHeightMm, s.offsetX, s.offsetY, s.printStyle,
+                       s.marginX, s.marginY, s.sealX, s.sealY, s.displayRange})
+        values << QString::number(number);
+    for (int role = 0; role < PrintFonts::RoleCount; ++role)
+        values << settings.fonts().description(PrintFonts::Role(role)).faceName;
+    return values;
+}
+
+} // namespace
+
+using SettingsWrite = std::function<bool(SettingsStore &)>;
+Q_DECLARE_METATYPE(SettingsWrite)
+
+void SettingsTest::refusedWriteLeavesTheRunsValues_data()
+{
+    QTest::addColumn<SettingsWrite>("write");
+    QTest::newRow("print layout") << SettingsWrite([](SettingsStore &s) {
+        return s.setPrintLayout({"新标题", "底部", 2, "10", "20", true, "3", "4"});
+    });
+    QTest::newRow("custom paper") << SettingsWrite(
+        [](SettingsStore &s) { return s.setCustomPaper("200", "100"); });
+    QTest::newRow("display range")
+        << SettingsWrite([](SettingsStore &s) { return s.setDisplayRange(3); });
+    QTest::newRow("printer") << SettingsWrite(
+        [](SettingsStore &s) { return s.setPrinterName("Office"); });
+    QTest::newRow("seal") << SettingsWrite(
+        [](SettingsStore &s) { return s.setSeal("9", "8", true); });
+    QTest::newRow("fonts") << SettingsWrite([](SettingsStore &s) {
+        PrintFonts fonts = s.fonts();
+        FontDescription title = fonts.description(PrintFonts::Title);
+        title.faceName = "楷体";
+        fonts.setDescription(PrintFonts::Title, title);
+        return s.setFonts(fonts);
+    });
+}
+
+void SettingsTest::refusedWriteLeavesTheRunsValues()
+{
+    QFETCH(SettingsWrite, write);
+    ProgramFolderFixture folder;
+    MessageBoxRecorder boxes;
+    SettingsStore &settings = folder.settings();
+    settings.load();
+    settings.loadFonts();
+    const QStringList before = everyValue(settings);
+    // Neither the store nor the font file can be written.
+    folder.makeStoreUnreadable();
+    QVERIFY(QFile::remove(folder.filePath(PrintFonts::FileName)));
+    QVERIFY(QDir(folder.path()).mkdir(PrintFonts::FileName));
+    const QSignalSpy announced(&settings, &SettingsStore::changed);
+    QVERIFY(!write(settings));
+    QCOMPARE(everyValue(settings), before);
+    QCOMPARE(announced.count(), 0);
 }
 
 QTEST_MAIN(SettingsTest)

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "core/receipts/Ledger.h"
 #include "core/reports/MonthlyStatistics.h"
 #include "gui/desk/CReceiptBookDlg.h"
 #include "gui/reports/CSortListCtrl.h"
@@ -69,6 +70,7 @@ private slots:
     void detailListsAGroupWithAnApostrophe();
     void rowMenuOnlyOverASelectedRow();
     void smallestWindowKeepsItsControlsApart();
+    void aMillionAmountsAddUpToTheFen();
 
 private:
     void add(const QString &date, const QString &payer, const QString &item, double amount,
@@ -293,6 +295,58 @@ void StatisticsTest::rowMenuOnlyOverASelectedRow()
     list->selectOnly(0);
     rightClick();
     QCOMPARE(menus, QStringList{"158:显示详细(&D)"});
+}
+
+// A million amounts between 90,000,000.01 and 99,999,999.99: their sum is beyond the point where
+// a floating-point number still holds every fen. The ledger's summary and the statistics must
+// say it to the fen.
+void StatisticsTest::aMillionAmountsAddUpToTheFen()
+{
+    m_folder->exec("delete from NewReceipt");
+    constexpr qint64 Receipts = 1000000;
+    constexpr qint64 Base = 9000000000; // fen
+    constexpr qint64 Spread = 999999999;
+    constexpr qint64 Scatter = 2654435761;
+    const QString amount = QStringLiteral("(%1 + i * %2 %3 %4 + 1) / 100.0")
+                               .arg(Base)
+                               .arg(Scatter)
+                               .arg("%")
+                               .arg(Spread);
+    if (onServerEngine())
+        m_folder->exec(QStringLiteral("insert into NewReceipt (NO, Ndate, name, Nitems, money,"
+                                      " standby1) select i::text, '2016-05-20 08:00:00', '张三',"
+                                      " '房租', %1, '' from generate_series(1::bigint, %2) i")
+                           .arg(amount)
+                           .arg(Receipts));
+    else
+        m_folder->exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1"
+                                      " from n where i < %2) insert into NewReceipt (NO, Ndate,"
+                                      " name, Nitems, money, standby1) select i, '2016-05-20"
+                                      " 08:00:00', '张三', '房租', %1, '' from n")
+                           .arg(amount)
+                           .arg(Receipts));
+    qint64 exact = 0;
+    for (qint64 i = 1; i <= Receipts; ++i)
+        exact += Base + i * Scatter % Spread + 1;
+
+    CReceiptBookDlg main(m_folder->session(), m_folder->settings());
+    main.show();
+    QCOMPARE(main.findChild<QLabel *>("1062")->text(), Ledger::summaryFor(Receipts, exact));
+    QString totals;
+    QStringList subtotals;
+    {
+        NextModalWindow statistics([&](QWidget *window) {
+            window->findChild<QCheckBox *>("1061")->click();
+            window->findChild<QPushButton *>("1052")->click();
+            totals = totalsOf(window);
+            for (const QStringList &row : rowsOf(groupsOf(window)))
+                subtotals << row[2];
+            window->close();
+        });
+        QTest::mouseClick(main.findChild<QPushButton *>("14"), Qt::LeftButton);
+    }
+    QCOMPARE(totals, "全部记录金额总计：" + Money::text(exact));
+    QCOMPARE(subtotals, QStringList{Money::text(exact)});
 }
 
 QTEST_MAIN(StatisticsTest)

@@ -308,7 +308,12 @@ void doubleClick(QWidget *target, const QPoint &position)
     }
 }
 
-bool chooseFromRecordMenu(QAbstractItemView *list, int row, char letter)
+namespace
+{
+
+// Opens a menu with the action and picks its entry by the underlined letter, inside the menu's
+// own loop; false when no menu opened.
+bool chooseFromMenuOpenedBy(const std::function<void()> &open, char letter)
 {
     bool opened = false;
     // Fires inside the menu's own loop; gone with this function when no menu opened.
@@ -323,32 +328,36 @@ bool chooseFromRecordMenu(QAbstractItemView *list, int row, char letter)
         }
     });
     chooser.start(0);
-    // The press selects the row; the window system then asks for the context menu.
-    QWidget *viewport = list->viewport();
-    const QPoint place = list->visualRect(list->model()->index(row, 1)).center();
-    QTest::mousePress(viewport, Qt::RightButton, {}, place);
-    QContextMenuEvent request(QContextMenuEvent::Mouse, place, viewport->mapToGlobal(place));
-    QApplication::sendEvent(viewport, &request);
-    QTest::mouseRelease(viewport, Qt::RightButton, {}, place);
+    open();
     return opened;
+}
+
+} // namespace
+
+bool chooseFromRecordMenu(QAbstractItemView *list, int row, char letter)
+{
+    return chooseFromMenuOpenedBy(
+        [list, row] {
+            // The press selects the row; the window system then asks for the context menu.
+            QWidget *viewport = list->viewport();
+            const QPoint place = list->visualRect(list->model()->index(row, 1)).center();
+            QTest::mousePress(viewport, Qt::RightButton, {}, place);
+            QContextMenuEvent request(QContextMenuEvent::Mouse, place,
+                                      viewport->mapToGlobal(place));
+            QApplication::sendEvent(viewport, &request);
+            QTest::mouseRelease(viewport, Qt::RightButton, {}, place);
+        },
+        letter);
 }
 
 bool chooseFromRecordMenuByKeys(QAbstractItemView *list, char letter)
 {
-    bool opened = false;
-    QTimer chooser;
-    chooser.setSingleShot(true);
-    QObject::connect(&chooser, &QTimer::timeout, [letter, &opened] {
-        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
-            opened = true;
-            QTest::keyClick(menu, letter);
-            if (menu->isVisible())
-                menu->close();
-        }
-    });
-    chooser.start(0);
-    list->setFocus();
-    QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
+    const bool opened = chooseFromMenuOpenedBy(
+        [list] {
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
+        },
+        letter);
     // The window system gives the window back its activation when the menu closes; the
     // offscreen one does not.
     if (opened && QApplication::activeWindow() == nullptr) {

@@ -32,6 +32,7 @@ private:
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
     std::unique_ptr<MessageBoxRecorder> m_boxes;
+    std::unique_ptr<LedgerRows> m_rows;
     std::unique_ptr<Ledger> m_ledger;
     std::unique_ptr<ReceiptDesk> m_desk;
 };
@@ -52,6 +53,7 @@ void DeskTest::cleanup()
 {
     m_desk.reset();
     m_ledger.reset();
+    m_rows.reset();
     m_boxes.reset();
     m_folder.reset();
 }
@@ -61,7 +63,8 @@ ReceiptDesk &DeskTest::openDesk(const QString &right)
     m_folder->session().userName = QStringLiteral("admin");
     m_folder->session().userRight = right;
     m_folder->settings().load();
-    m_ledger = std::make_unique<Ledger>(new LedgerRows);
+    m_rows = std::make_unique<LedgerRows>();
+    m_ledger = std::make_unique<Ledger>(m_rows.get());
     m_ledger->FillLedger(Ledger::AllReceipts);
     m_desk = std::make_unique<ReceiptDesk>(m_folder->session(), m_folder->settings(), *m_ledger);
     return *m_desk;

@@ -68,9 +68,12 @@ void SettingsWindowTest::threeTabsSwitchOnClicks()
     CPageTabCtrl *tabs = dialog.tabs();
     QCOMPARE(tabs->objectName(), "1040");
     QCOMPARE(dialog.windowTitle(), "设置");
-    QCOMPARE(tabs->count(), 3);
-    QCOMPARE((QStringList{tabs->tabText(0), tabs->tabText(1), tabs->tabText(2)}),
-             (QStringList{"设置模板", "设置名目", "设置用户"}));
+    // An administrator's window has the automatic backups as its last page.
+    QCOMPARE(tabs->count(), 4);
+    QCOMPARE((QStringList{tabs->tabText(0), tabs->tabText(1), tabs->tabText(2), tabs->tabText(3)}),
+             (QStringList{"设置模板", "设置名目", "设置用户", "自动备份"}));
+    m_folder->session().userRight = OrdinaryUserRight;
+    QCOMPARE(CSettingsDlg(m_folder->session(), m_folder->settings()).tabs()->count(), 3);
     QVERIFY(qobject_cast<CTemplatePage *>(tabs->currentWidget()));
     QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(2).center());
     QVERIFY(qobject_cast<CUsersPage *>(tabs->currentWidget()));

@@ -1,5 +1,6 @@
 #include "CReceiptBookApp.h"
 
+#include "core/maintenance/AutoBackup.h"
 #include "core/store/DataSource.h"
 #include "core/store/StoreSchema.h"
 #include "gui/controls/MessageBoxes.h"
@@ -69,12 +70,25 @@ void CReceiptBookApp::InitInstance()
     QApplication::setQuitOnLastWindowClosed(false);
     if (firstWindow(startup) == FirstWindow::Main) {
         runMainWindow();
-        return;
+    } else {
+        CLoginDlg login(m_session);
+        login.setUserName(startup.rememberedUser);
+        if (login.exec() == QDialog::Accepted)
+            runMainWindow();
     }
-    CLoginDlg login(m_session);
-    login.setUserName(startup.rememberedUser);
-    if (login.exec() == QDialog::Accepted)
-        runMainWindow();
+    // After the windows have closed: a backup never holds up the clerk's work.
+    backUpAtTheEnd();
+}
+
+void CReceiptBookApp::backUpAtTheEnd()
+{
+    const DataSource::Entry store = DataSource::current();
+    if (store.isServer())
+        return;
+    const AutoBackup::Report report =
+        AutoBackup::atEndOfRun(store.database, AutoBackupSettings::load(store.database, false));
+    if (report.result == AutoBackup::Result::Failed)
+        MessageBoxes::warn(nullptr, report.text);
 }
 
 void CReceiptBookApp::runMainWindow()

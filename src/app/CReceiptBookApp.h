@@ -24,6 +24,9 @@ public:
     void InitInstance();
     // The main window for the session's user, until it is closed.
     void runMainWindow();
+    // The automatic backup of a ledger file that changed, once the windows have closed; says
+    // so when it could not be written.
+    static void backUpAtTheEnd();
 
     Session &session() { return m_session; }
     SettingsStore &settings() { return m_settings; }

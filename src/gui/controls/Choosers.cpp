@@ -13,6 +13,7 @@ namespace
 using FontAnswer = Replaceable<struct FontTag, std::optional<QFont>(const QFont &)>;
 using OpenAnswer = Replaceable<struct OpenTag, QString(const QString &, const QString &)>;
 using SaveAnswer = Replaceable<struct SaveTag, QString(const QString &, const QString &)>;
+using FolderAnswer = Replaceable<struct FolderTag, QString(const QString &, const QString &)>;
 
 } // namespace
 
@@ -32,6 +33,18 @@ FileHook setFileHook(FileHook hook)
 SaveHook setSaveHook(SaveHook hook)
 {
     return SaveAnswer::replace(std::move(hook));
+}
+
+FileHook setFolderHook(FileHook hook)
+{
+    return FolderAnswer::replace(std::move(hook));
+}
+
+QString chooseFolder(QWidget *parent, const QString &title, const QString &start)
+{
+    if (FolderAnswer::current())
+        return FolderAnswer::current()(title, start);
+    return QFileDialog::getExistingDirectory(parent, title, start);
 }
 
 std::optional<QFont> chooseFont(QWidget *parent, const QFont &initial)

@@ -20,11 +20,15 @@ using SaveHook = std::function<QString(const QString &title, const QString &sugg
 FontHook setFontHook(FontHook hook);
 FileHook setFileHook(FileHook hook);
 SaveHook setSaveHook(SaveHook hook);
+// Answers the folder chooser with (title, starting folder).
+FileHook setFolderHook(FileHook hook);
 
 // The chosen font, or nothing when the chooser was cancelled.
 std::optional<QFont> chooseFont(QWidget *parent, const QFont &initial);
 // The chosen file, or the empty text when the chooser was cancelled.
 QString chooseOpenFile(QWidget *parent, const QString &title, const QString &filter);
+// The chosen folder, or the empty text when the chooser was cancelled.
+QString chooseFolder(QWidget *parent, const QString &title, const QString &start);
 // The user's documents folder, where the program suggests saving files; made when missing, so
 // that a chooser opens on it.
 QString documentsFolder();

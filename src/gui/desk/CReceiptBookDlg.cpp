@@ -270,6 +270,8 @@ void CReceiptBookDlg::OpenDataMenu(const QPoint &globalPosition)
         {"32772", QStringLiteral("导入恢复数据库(&I)"), LedgerMaintenance::Restore, true},
         {"32773", QStringLiteral("导出备份数据库(&O)"), LedgerMaintenance::Backup, false},
         {"32785", QStringLiteral("重新开始记账(&R)"), LedgerMaintenance::StartFresh, true},
+        {"autoRestore", QStringLiteral("从自动备份恢复(&A)..."),
+         LedgerMaintenance::RestoreFromAutomaticBackup, true},
     };
     for (const auto &entry : entries) {
         if (!menu.actions().isEmpty())

@@ -1,6 +1,8 @@
 #include "CSettingsDlg.h"
 
+#include "CAutoBackupPage.h"
 #include "CItemsPage.h"
+#include "core/users/Session.h"
 #include "gui/controls/Controls.h"
 #include "gui/print/CTemplatePage.h"
 #include "gui/users/CUsersPage.h"
@@ -37,6 +39,8 @@ CSettingsDlg::CSettingsDlg(const Session &session, SettingsStore &settings, QWid
     m_tabs->AddPage(QStringLiteral("设置模板"), new CTemplatePage(settings));
     m_tabs->AddPage(QStringLiteral("设置名目"), new CItemsPage(settings));
     m_tabs->AddPage(QStringLiteral("设置用户"), new CUsersPage(session));
+    if (!session.isOrdinaryUser())
+        m_tabs->AddPage(QStringLiteral("自动备份"), new CAutoBackupPage(session));
     m_tabs->CreatePages();
     m_tabs->currentWidget()->setFocus();
     auto *layout = new QVBoxLayout(this);

@@ -1,5 +1,6 @@
 #include "LedgerMaintenance.h"
 
+#include "CAutoRestoreDlg.h"
 #include "CFileExportDialog.h"
 #include "core/maintenance/ProgramExit.h"
 #include "core/maintenance/StoreMaintenance.h"
@@ -95,7 +96,23 @@ void Restore(QWidget *parent, const Session &session)
         return;
     const QString chosen = Choosers::chooseOpenFile(parent, QStringLiteral("导入恢复数据库"),
                                                     QStringLiteral("数据库文件(.zvd) (*.zvd)"));
-    if (chosen.isEmpty())
+    if (!chosen.isEmpty())
+        RestoreFrom(parent, session, chosen);
+}
+
+void RestoreFromAutomaticBackup(QWidget *parent, const Session &session)
+{
+    if (refusedToOrdinaryUser(parent, session) ||
+        refusedOnServer(parent, QStringLiteral("恢复数据库")))
+        return;
+    CAutoRestoreDlg backups(session, parent);
+    backups.exec();
+}
+
+void RestoreFrom(QWidget *parent, const Session &session, const QString &chosen)
+{
+    if (refusedToOrdinaryUser(parent, session) ||
+        refusedOnServer(parent, QStringLiteral("恢复数据库")))
         return;
     switch (StoreMaintenance::checkRestoreSource(livePath(session), chosen)) {
     case StoreMaintenance::RestoreSource::LiveLedgerItself:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QWidget;
 struct Session;
 
@@ -10,6 +12,10 @@ namespace LedgerMaintenance
 
 void Backup(QWidget *parent, const Session &session);
 void Restore(QWidget *parent, const Session &session);
+// The restore of a backup already chosen, with the same checks, question and steps.
+void RestoreFrom(QWidget *parent, const Session &session, const QString &chosen);
+// The automatic backups to restore from.
+void RestoreFromAutomaticBackup(QWidget *parent, const Session &session);
 void StartFresh(QWidget *parent, const Session &session);
 
 } // namespace LedgerMaintenance

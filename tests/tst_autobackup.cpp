@@ -5,17 +5,22 @@
 #include "core/maintenance/ProgramExit.h"
 #include "core/receipts/Receipt.h"
 #include "core/store/DataSource.h"
+#include "gui/controls/Choosers.h"
 #include "gui/desk/CReceiptBookDlg.h"
 #include "gui/reports/CSortListCtrl.h"
+#include "gui/settings/CSettingsDlg.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -95,6 +100,7 @@ private slots:
     void faultsLeaveTheLedgerAndNoPartFile();
     void failedBackupIsToldOnceAtTheEndOfTheRun();
     void restoreFromAnAutomaticBackupThroughTheDataMenu();
+    void settingsPageStoresTheChoicesAndBacksUpNow();
 
 private:
     QString ledger() const { return m_folder->storePath(); }
@@ -396,6 +402,48 @@ void AutoBackupTest::restoreFromAnAutomaticBackupThroughTheDataMenu()
     QVERIFY(m_boxes->texts().last().startsWith("数据库恢复成功!"));
     // The backup itself is as it was.
     QCOMPARE(valueIn(older, "select count(*) from NewReceipt"), "1");
+}
+
+void AutoBackupTest::settingsPageStoresTheChoicesAndBacksUpNow()
+{
+    addReceipt("0000001");
+    m_folder->session().userRight = QStringLiteral("管理员");
+    CSettingsDlg dialog(m_folder->session(), m_folder->settings());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    CPageTabCtrl *tabs = dialog.tabs();
+    tabs->setCurrentIndex(tabs->count() - 1);
+    QWidget *page = tabs->currentWidget();
+    auto *folder = page->findChild<QLineEdit *>("backupFolder");
+    QCOMPARE(QDir::fromNativeSeparators(folder->text()), backups());
+    QVERIFY(page->findChild<QCheckBox *>("autoBackupOn")->isChecked());
+    QCOMPARE(page->findChild<QLabel *>("lastBackup")->text(), "上次备份：还没有自动备份");
+    QVERIFY(page->findChild<QLabel *>("freeSpace")->text().startsWith("文件夹可用空间："));
+
+    // The folder is chosen, three months are kept, and a backup is taken there at once.
+    const QString elsewhere = m_folder->filePath("另一个盘/备份");
+    Choosers::setFolderHook([&elsewhere](const QString &, const QString &) { return elsewhere; });
+    QTest::keyClick(page, Qt::Key_B, Qt::AltModifier);
+    QTRY_COMPARE(QDir::fromNativeSeparators(folder->text()), elsewhere);
+    Choosers::setFolderHook({});
+    auto *months = page->findChild<QSpinBox *>("backupMonths");
+    months->setFocus();
+    months->selectAll();
+    QTest::keyClicks(months, "3");
+    QTest::keyClick(page, Qt::Key_N, Qt::AltModifier);
+    QTRY_COMPARE(m_boxes->texts().size(), 1);
+    QVERIFY(m_boxes->texts()[0].startsWith("备份成功!"));
+    QCOMPARE(BackupFolder(elsewhere).backups().size(), 1);
+    QVERIFY(page->findChild<QLabel *>("lastBackup")
+                ->text()
+                .startsWith("上次备份：" + QDate::currentDate().toString("yyyy-MM-dd")));
+    QTest::keyClick(page, Qt::Key_S, Qt::AltModifier);
+    QTRY_COMPARE(m_boxes->texts().size(), 2);
+    QCOMPARE(m_boxes->texts()[1], "保存成功！");
+    const AutoBackupSettings stored = settings();
+    QCOMPARE(stored.folder, elsewhere);
+    QCOMPARE(stored.counts.months, 3);
+    QVERIFY(stored.enabled);
 }
 
 QTEST_MAIN(AutoBackupTest)

@@ -271,6 +271,11 @@ void AutoBackupTest::endingTheProgramAfterAChangeWritesOneBackup()
 
 void AutoBackupTest::copyIsConsistentWhileAnotherProcessSaves()
 {
+    // A ledger large enough that copying it takes longer than a save.
+    m_folder->exec("with recursive n(i) as (select 1 union all select i + 1 from n where"
+                   " i < 30000) insert into NewReceipt (NO, Ndate, name, remark, money, standby1)"
+                   " select printf('A%07d', i), '2016-05-20 08:00:00', '张三',"
+                   " printf('%0100d', i), 10, '' from n");
     QProcess clerk;
     clerk.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     clerk.start(QStringLiteral(ZHELVO_SAVE_RECEIPTS), {QStringLiteral("400")});
@@ -290,7 +295,8 @@ void AutoBackupTest::copyIsConsistentWhileAnotherProcessSaves()
     QVERIFY(written.size() >= 2);
     for (const QString &path : written) {
         // The receipts and the next number of one moment: the number after the newest.
-        const QString newest = valueIn(path, "select coalesce(max(NO), '0000000') from NewReceipt");
+        const QString newest = valueIn(path, "select coalesce(max(NO), '0000000') from NewReceipt"
+                                             " where NO not like 'A%'");
         QCOMPARE(valueIn(path, "select NOSet from USER_SET"), nextReceiptNumber(newest));
         QCOMPARE(valueIn(path, "pragma integrity_check"), "ok");
     }

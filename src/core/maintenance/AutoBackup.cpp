@@ -53,48 +53,77 @@ struct Sqlite {
     Sqlite &operator=(const Sqlite &) = delete;
 };
 
-// One consistent copy of the whole file, page by page, under one read lock.
-bool copyPages(const QString &ledgerPath, const QString &target)
+// The text of the first column of a statement's first row; nothing when it fails.
+std::optional<QString> firstValue(sqlite3 *handle, const char *sql)
+{
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(handle, sql, -1, &statement, nullptr) != SQLITE_OK)
+        return std::nullopt;
+    std::optional<QString> value;
+    if (sqlite3_step(statement) == SQLITE_ROW)
+        value =
+            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    return value;
+}
+
+bool copyBytes(const QString &from, const QString &to)
+{
+    QFile source(from);
+    QFile target(to);
+    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly))
+        return false;
+    constexpr qint64 Chunk = 4 * 1024 * 1024;
+    while (!source.atEnd()) {
+        const QByteArray block = source.read(Chunk);
+        if (block.isEmpty() || target.write(block) != block.size())
+            return false;
+    }
+    return target.flush() && source.error() == QFileDevice::NoError;
+}
+
+// One consistent copy of the whole file: its bytes, copied while a read transaction keeps every
+// writer from committing (a ledger in rollback-journal mode changes its file only at a commit);
+// page by page through SQLite for a ledger in write-ahead-log mode, whose log holds changes too.
+bool copyLedgerFile(const QString &ledgerPath, const QString &target)
 {
     const Sqlite source(ledgerPath, SQLITE_OPEN_READONLY);
-    const Sqlite copy(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    if (!source.handle || !copy.handle)
+    if (!source.handle)
         return false;
     sqlite3_busy_timeout(source.handle, 15000);
-    sqlite3_backup *backup = sqlite3_backup_init(copy.handle, "main", source.handle, "main");
-    if (!backup)
+    if (firstValue(source.handle, "pragma journal_mode") == QStringLiteral("wal")) {
+        const Sqlite copy(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        sqlite3_backup *backup =
+            copy.handle ? sqlite3_backup_init(copy.handle, "main", source.handle, "main") : nullptr;
+        if (!backup)
+            return false;
+        const int stepped = sqlite3_backup_step(backup, -1);
+        return sqlite3_backup_finish(backup) == SQLITE_OK && stepped == SQLITE_DONE;
+    }
+    if (sqlite3_exec(source.handle, "begin", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        !firstValue(source.handle, "select count(*) from sqlite_master"))
         return false;
-    const int stepped = sqlite3_backup_step(backup, -1);
-    return sqlite3_backup_finish(backup) == SQLITE_OK && stepped == SQLITE_DONE;
+    const bool copied = copyBytes(ledgerPath, target);
+    sqlite3_exec(source.handle, "commit", nullptr, nullptr, nullptr);
+    return copied;
 }
 
 // The copy reads back whole; its receipt count and newest number.
 std::optional<BackupFolder::Backup> checkedCopy(const QString &path)
 {
     const Sqlite copy(path, SQLITE_OPEN_READONLY);
-    if (!copy.handle)
+    if (!copy.handle || firstValue(copy.handle, "pragma quick_check") != QStringLiteral("ok"))
         return std::nullopt;
-    sqlite3_stmt *statement = nullptr;
-    const auto single = [&](const char *sql) -> std::optional<QString> {
-        if (sqlite3_prepare_v2(copy.handle, sql, -1, &statement, nullptr) != SQLITE_OK)
-            return std::nullopt;
-        std::optional<QString> value;
-        if (sqlite3_step(statement) == SQLITE_ROW)
-            value = QString::fromUtf8(
-                reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
-        sqlite3_finalize(statement);
-        return value;
-    };
-    if (single("pragma quick_check") != QStringLiteral("ok"))
-        return std::nullopt;
-    const std::optional<QString> receipts = single("select count(*) from NewReceipt");
+    const std::optional<QString> receipts =
+        firstValue(copy.handle, "select count(*) from NewReceipt");
     if (!receipts)
         return std::nullopt;
     BackupFolder::Backup backup;
     backup.path = path;
     backup.receipts = receipts->toLongLong();
     backup.newestNumber =
-        single("select NO from NewReceipt order by id desc limit 1").value_or(QString());
+        firstValue(copy.handle, "select NO from NewReceipt order by id desc limit 1")
+            .value_or(QString());
     return backup;
 }
 
@@ -114,7 +143,7 @@ AutoBackup::Report write(const QString &ledgerPath, const AutoBackupSettings &se
         QDir(settings.folder).filePath(NamePrefix + now.toString(TimeFormat) + NameSuffix);
     const QString part = path + QStringLiteral(".part");
     QFile::remove(part);
-    if (!counter || !copyPages(ledgerPath, part)) {
+    if (!counter || !copyLedgerFile(ledgerPath, part)) {
         QFile::remove(part);
         return failed(
             QStringLiteral("自动备份没有完成：不能写入备份文件，也许磁盘已满。\n%1").arg(folder));

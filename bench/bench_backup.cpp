@@ -18,8 +18,7 @@ int main(int argc, char *argv[])
     for (int receipts : receiptCounts(argc, argv)) {
         const GeneratedStore store(receipts);
         const QString ledger = DataSource::databasePath(store.path());
-        AutoBackupSettings settings;
-        settings.folder = QDir(store.path()).filePath(QStringLiteral("备份"));
+        AutoBackupSettings settings = AutoBackupSettings::load(ledger, false);
         settings.counts.days = 100; // every backup of the run stays
         QDateTime taken = QDateTime::currentDateTime();
         const double backup = fastestOf(3, [&] {
@@ -33,8 +32,10 @@ int main(int argc, char *argv[])
         });
         constexpr int Ends = 200;
         const double unchanged = millisecondsOf([&] {
+            // As the program ends: the clerk's settings read, the ledger looked at.
             for (int i = 0; i < Ends; ++i)
-                AutoBackup::atEndOfRun(ledger, settings, taken.addDays(1));
+                AutoBackup::atEndOfRun(ledger, AutoBackupSettings::load(ledger, false),
+                                       taken.addDays(1));
         });
         std::printf("%d receipts, ledger %.1f MB\n", receipts,
                     QFileInfo(ledger).size() / 1048576.0);

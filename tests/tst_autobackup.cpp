@@ -302,31 +302,43 @@ void AutoBackupTest::copyIsConsistentWhileAnotherProcessSaves()
     }
 }
 
+enum class Fault { UnwritableFolder, FullDisk, DamagedLedger };
+
 void AutoBackupTest::faultsLeaveTheLedgerAndNoPartFile_data()
 {
-    QTest::addColumn<bool>("diskFull");
+    QTest::addColumn<Fault>("fault");
     QTest::addColumn<QString>("said");
-    QTest::newRow("folder that cannot be written") << false << "备份文件夹不能写入";
-    QTest::newRow("full disk") << true << "也许磁盘已满";
+    QTest::newRow("folder that cannot be written")
+        << Fault::UnwritableFolder << "备份文件夹不能写入";
+    QTest::newRow("full disk") << Fault::FullDisk << "也许磁盘已满";
+    QTest::newRow("copy that fails its check") << Fault::DamagedLedger << "没有通过完整性检查";
 }
 
 void AutoBackupTest::faultsLeaveTheLedgerAndNoPartFile()
 {
-    QFETCH(bool, diskFull);
+    QFETCH(Fault, fault);
     QFETCH(QString, said);
     for (int i = 0; i < 300; ++i)
         addReceipt(QStringLiteral("%1").arg(i, 7, 10, QLatin1Char('0')));
     AutoBackupSettings chosen = settings();
-    if (!diskFull) {
+    if (fault == Fault::UnwritableFolder) {
         // A file where the folder should be: not even the administrator can write into it.
         chosen.folder = m_folder->filePath("not a folder");
         QFile(chosen.folder).open(QIODevice::WriteOnly);
+    }
+    if (fault == Fault::DamagedLedger) {
+        // A ledger damaged on the disk: the header of its third page overwritten.
+        QFile file(ledger());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.size() > 4 * 4096);
+        file.seek(2 * 4096);
+        file.write(QByteArray(16, '\xff'));
     }
     const QByteArray before = digest(ledger());
     // A full disk, as the kernel reports it: no file of this process may grow past 16 KB.
     rlimit previous{};
     getrlimit(RLIMIT_FSIZE, &previous);
-    if (diskFull) {
+    if (fault == Fault::FullDisk) {
         QVERIFY(QDir().mkpath(chosen.folder));
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit small = previous;
@@ -339,7 +351,7 @@ void AutoBackupTest::faultsLeaveTheLedgerAndNoPartFile()
     QVERIFY2(report.text.contains(said), qPrintable(report.text));
     QVERIFY(report.text.contains(QDir::toNativeSeparators(chosen.folder)));
     QCOMPARE(digest(ledger()), before);
-    if (diskFull) {
+    if (fault != Fault::UnwritableFolder) {
         QCOMPARE(filesIn(chosen.folder), QStringList());
         QVERIFY(BackupFolder(chosen.folder).backups().isEmpty());
     }

@@ -455,9 +455,17 @@ void AutoBackupTest::settingsPageStoresTheChoicesAndBacksUpNow()
     QVERIFY(page->findChild<QLabel *>("lastBackup")
                 ->text()
                 .startsWith("上次备份：" + QDate::currentDate().toString("yyyy-MM-dd")));
+    // A file is no folder for the backups.
+    const QString notAFolder = m_folder->filePath("a file");
+    QFile(notAFolder).open(QIODevice::WriteOnly);
+    folder->setText(notAFolder);
     QTest::keyClick(page, Qt::Key_S, Qt::AltModifier);
     QTRY_COMPARE(m_boxes->texts().size(), 2);
-    QCOMPARE(m_boxes->texts()[1], "保存成功！");
+    QVERIFY(m_boxes->texts()[1].startsWith("这不是一个文件夹"));
+    folder->setText(QDir::toNativeSeparators(elsewhere));
+    QTest::keyClick(page, Qt::Key_S, Qt::AltModifier);
+    QTRY_COMPARE(m_boxes->texts().size(), 3);
+    QCOMPARE(m_boxes->texts()[2], "保存成功！");
     const AutoBackupSettings stored = settings();
     QCOMPARE(stored.folder, elsewhere);
     QCOMPARE(stored.counts.months, 3);

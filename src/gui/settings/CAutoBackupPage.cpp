@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -138,6 +139,11 @@ void CAutoBackupPage::save()
     const AutoBackupSettings settings = shownSettings();
     if (settings.folder.isEmpty()) {
         MessageBoxes::warn(this, QStringLiteral("备份文件夹不能为空!"));
+        return;
+    }
+    if (QFileInfo(settings.folder).exists() && !QFileInfo(settings.folder).isDir()) {
+        MessageBoxes::warn(this, QStringLiteral("这不是一个文件夹，不能在这里保存备份：\n%1")
+                                     .arg(QDir::toNativeSeparators(settings.folder)));
         return;
     }
     if (!settings.save()) {

@@ -8,7 +8,6 @@
 #include "gui/controls/Choosers.h"
 #include "gui/desk/CReceiptBookDlg.h"
 #include "gui/reports/CSortListCtrl.h"
-#include "gui/settings/CSettingsDlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,8 +18,8 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
-#include <QSpinBox>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -425,47 +424,62 @@ void AutoBackupTest::restoreFromAnAutomaticBackupThroughTheDataMenu()
 void AutoBackupTest::settingsPageStoresTheChoicesAndBacksUpNow()
 {
     addReceipt("0000001");
+    m_folder->session().userName = QStringLiteral("admin");
     m_folder->session().userRight = QStringLiteral("管理员");
-    CSettingsDlg dialog(m_folder->session(), m_folder->settings());
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowActive(&dialog));
-    CPageTabCtrl *tabs = dialog.tabs();
-    tabs->setCurrentIndex(tabs->count() - 1);
-    QWidget *page = tabs->currentWidget();
-    auto *folder = page->findChild<QLineEdit *>("backupFolder");
-    QCOMPARE(QDir::fromNativeSeparators(folder->text()), backups());
-    QVERIFY(page->findChild<QCheckBox *>("autoBackupOn")->isChecked());
-    QCOMPARE(page->findChild<QLabel *>("lastBackup")->text(), "上次备份：还没有自动备份");
-    QVERIFY(page->findChild<QLabel *>("freeSpace")->text().startsWith("文件夹可用空间："));
-
-    // The folder is chosen, three months are kept, and a backup is taken there at once.
+    CReceiptBookDlg main(m_folder->session(), m_folder->settings());
+    main.show();
     const QString elsewhere = m_folder->filePath("另一个盘/备份");
-    Choosers::setFolderHook([&elsewhere](const QString &, const QString &) { return elsewhere; });
-    QTest::keyClick(page, Qt::Key_B, Qt::AltModifier);
-    QTRY_COMPARE(QDir::fromNativeSeparators(folder->text()), elsewhere);
-    Choosers::setFolderHook({});
-    auto *months = page->findChild<QSpinBox *>("backupMonths");
-    months->setFocus();
-    months->selectAll();
-    QTest::keyClicks(months, "3");
-    QTest::keyClick(page, Qt::Key_N, Qt::AltModifier);
-    QTRY_COMPARE(m_boxes->texts().size(), 1);
-    QVERIFY(m_boxes->texts()[0].startsWith("备份成功!"));
-    QCOMPARE(BackupFolder(elsewhere).backups().size(), 1);
-    QVERIFY(page->findChild<QLabel *>("lastBackup")
-                ->text()
-                .startsWith("上次备份：" + QDate::currentDate().toString("yyyy-MM-dd")));
-    // A file is no folder for the backups.
     const QString notAFolder = m_folder->filePath("a file");
     QFile(notAFolder).open(QIODevice::WriteOnly);
-    folder->setText(notAFolder);
-    QTest::keyClick(page, Qt::Key_S, Qt::AltModifier);
-    QTRY_COMPARE(m_boxes->texts().size(), 2);
-    QVERIFY(m_boxes->texts()[1].startsWith("这不是一个文件夹"));
-    folder->setText(QDir::toNativeSeparators(elsewhere));
-    QTest::keyClick(page, Qt::Key_S, Qt::AltModifier);
-    QTRY_COMPARE(m_boxes->texts().size(), 3);
-    QCOMPARE(m_boxes->texts()[2], "保存成功！");
+    bool done = false;
+    const NextModalWindow settingsWindow([&](QWidget *dialog) {
+        const auto closeAtTheEnd = qScopeGuard([dialog] { dialog->close(); });
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        // From the first page to the last one, which is the automatic backups'.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab,
+                        Qt::ControlModifier | Qt::ShiftModifier);
+        auto *folder = dialog->findChild<QLineEdit *>("backupFolder");
+        QVERIFY(folder->isVisible());
+        QCOMPARE(QDir::fromNativeSeparators(folder->text()), backups());
+        QVERIFY(dialog->findChild<QCheckBox *>("autoBackupOn")->isChecked());
+        QCOMPARE(dialog->findChild<QLabel *>("lastBackup")->text(), "上次备份：还没有自动备份");
+        QVERIFY(dialog->findChild<QLabel *>("freeSpace")->text().startsWith("文件夹可用空间："));
+
+        // The folder is chosen, three months are kept, and a backup is taken there at once.
+        Choosers::setFolderHook(
+            [&elsewhere](const QString &, const QString &) { return elsewhere; });
+        QTest::keyClick(dialog, Qt::Key_B, Qt::AltModifier);
+        QTRY_COMPARE(QDir::fromNativeSeparators(folder->text()), elsewhere);
+        Choosers::setFolderHook({});
+        QTest::keyClick(dialog, Qt::Key_M, Qt::AltModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), "3");
+        QTest::keyClick(dialog, Qt::Key_N, Qt::AltModifier);
+        QTRY_COMPARE(m_boxes->texts().size(), 1);
+        QVERIFY(m_boxes->texts()[0].startsWith("备份成功!"));
+        QCOMPARE(BackupFolder(elsewhere).backups().size(), 1);
+        QVERIFY(dialog->findChild<QLabel *>("lastBackup")
+                    ->text()
+                    .startsWith("上次备份：" + QDate::currentDate().toString("yyyy-MM-dd")));
+
+        // A file is no folder for the backups.
+        QTest::keyClick(dialog, Qt::Key_F, Qt::AltModifier);
+        QTest::keyClick(folder, Qt::Key_A, Qt::ControlModifier);
+        typeInto(folder, notAFolder);
+        QTest::keyClick(dialog, Qt::Key_S, Qt::AltModifier);
+        QTRY_COMPARE(m_boxes->texts().size(), 2);
+        QVERIFY(m_boxes->texts()[1].startsWith("这不是一个文件夹"));
+        QTest::keyClick(dialog, Qt::Key_F, Qt::AltModifier);
+        QTest::keyClick(folder, Qt::Key_A, Qt::ControlModifier);
+        typeInto(folder, QDir::toNativeSeparators(elsewhere));
+        QTest::keyClick(dialog, Qt::Key_S, Qt::AltModifier);
+        QTRY_COMPARE(m_boxes->texts().size(), 3);
+        QCOMPARE(m_boxes->texts()[2], "保存成功！");
+        done = true;
+    });
+    QTest::mouseClick(main.findChild<QPushButton *>("9"), Qt::LeftButton);
+    QVERIFY(done);
     const AutoBackupSettings stored = settings();
     QCOMPARE(stored.folder, elsewhere);
     QCOMPARE(stored.counts.months, 3);

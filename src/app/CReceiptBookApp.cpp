@@ -86,7 +86,7 @@ void CReceiptBookApp::backUpAtTheEnd()
     if (store.isServer())
         return;
     const AutoBackup::Report report =
-        AutoBackup::atEndOfRun(store.database, AutoBackupSettings::load(store.database, false));
+        AutoBackup::atEndOfRun(store.database, AutoBackupSettings::load(store));
     if (report.result == AutoBackup::Result::Failed)
         MessageBoxes::warn(nullptr, report.text);
 }

@@ -1,5 +1,6 @@
 #include "AutoBackup.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -132,16 +133,19 @@ AutoBackup::Report failed(const QString &text)
     return {AutoBackup::Result::Failed, text, QString()};
 }
 
-AutoBackup::Report write(const QString &ledgerPath, const AutoBackupSettings &settings,
+// The ledger's counter is read before the copy starts: a change committed meanwhile makes the
+// next run take another backup, never skip one.
+AutoBackup::Report write(const QString &ledgerPath, std::optional<quint32> counter,
+                         const AutoBackupSettings &settings, BackupFolder &backups,
                          const QDateTime &now)
 {
     const QString folder = QDir::toNativeSeparators(settings.folder);
     if (!QDir().mkpath(settings.folder) || !QFileInfo(settings.folder).isWritable())
         return failed(QStringLiteral("自动备份没有完成：备份文件夹不能写入。\n%1").arg(folder));
-    const std::optional<quint32> counter = AutoBackup::changeCounter(ledgerPath);
     const QString path =
         QDir(settings.folder).filePath(NamePrefix + now.toString(TimeFormat) + NameSuffix);
-    const QString part = path + QStringLiteral(".part");
+    // Two copies of the program ending in the same second each write a part file of their own.
+    const QString part = path + QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
     QFile::remove(part);
     if (!counter || !copyLedgerFile(ledgerPath, part)) {
         QFile::remove(part);
@@ -161,7 +165,6 @@ AutoBackup::Report write(const QString &ledgerPath, const AutoBackupSettings &se
     backup->path = path;
     backup->taken = now;
     backup->bytes = QFileInfo(path).size();
-    BackupFolder backups(settings.folder);
     if (!backups.add(*backup, ledgerPath, *counter) || !backups.rotate(settings.counts, now))
         return failed(QStringLiteral("自动备份已写入，但备份清单不能写入，旧的备份没有整理。\n%1")
                           .arg(folder));
@@ -185,6 +188,11 @@ AutoBackupSettings AutoBackupSettings::load(const QString &ledgerPath, bool serv
     return settings;
 }
 
+AutoBackupSettings AutoBackupSettings::load(const DataSource::Entry &store)
+{
+    return load(store.database, store.isServer());
+}
+
 bool AutoBackupSettings::save() const
 {
     QSettings stored = configuration();
@@ -206,8 +214,8 @@ BackupFolder::BackupFolder(const QString &path) : m_path(path)
         return;
     const QJsonObject manifest = QJsonDocument::fromJson(file.readAll()).object();
     m_ledgerPath = manifest.value(QStringLiteral("ledger")).toString();
-    m_hasCounter = manifest.contains(QStringLiteral("counter"));
-    m_counter = quint32(manifest.value(QStringLiteral("counter")).toDouble());
+    if (manifest.contains(QStringLiteral("counter")))
+        m_counter = quint32(manifest.value(QStringLiteral("counter")).toDouble());
     for (const QJsonValue &value : manifest.value(QStringLiteral("backups")).toArray()) {
         const QJsonObject entry = value.toObject();
         const QString name = entry.value(QStringLiteral("file")).toString();
@@ -236,7 +244,7 @@ QList<BackupFolder::Backup> BackupFolder::backups() const
 
 std::optional<quint32> BackupFolder::counterAtLastBackup(const QString &ledgerPath) const
 {
-    if (!m_hasCounter || QFileInfo(m_ledgerPath) != QFileInfo(ledgerPath))
+    if (QFileInfo(m_ledgerPath) != QFileInfo(ledgerPath))
         return std::nullopt;
     return m_counter;
 }
@@ -246,7 +254,6 @@ bool BackupFolder::add(const Backup &backup, const QString &ledgerPath, quint32 
     m_listed << backup;
     m_ledgerPath = ledgerPath;
     m_counter = counter;
-    m_hasCounter = true;
     return write();
 }
 
@@ -274,7 +281,7 @@ bool BackupFolder::write() const
                                    {QStringLiteral("newest"), backup.newestNumber},
                                    {QStringLiteral("bytes"), double(backup.bytes)}});
     const QJsonObject manifest{{QStringLiteral("ledger"), m_ledgerPath},
-                               {QStringLiteral("counter"), double(m_counter)},
+                               {QStringLiteral("counter"), double(m_counter.value_or(0))},
                                {QStringLiteral("backups"), entries}};
     QSaveFile file(QDir(m_path).filePath(ManifestName));
     return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(manifest).toJson()) >= 0 &&
@@ -305,18 +312,19 @@ Report atEndOfRun(const QString &ledgerPath, const AutoBackupSettings &settings,
     const std::optional<quint32> counter = changeCounter(ledgerPath);
     if (!counter)
         return {}; // no ledger file: nothing to keep
-    const BackupFolder folder(settings.folder);
+    BackupFolder folder(settings.folder);
     if (folder.counterAtLastBackup(ledgerPath) == counter)
         return {};
     const QList<BackupFolder::Backup> backups = folder.backups();
     if (!backups.isEmpty() && backups.first().taken.date() == now.date())
         return {};
-    return write(ledgerPath, settings, now);
+    return write(ledgerPath, counter, settings, folder, now);
 }
 
 Report takeNow(const QString &ledgerPath, const AutoBackupSettings &settings, const QDateTime &now)
 {
-    return write(ledgerPath, settings, now);
+    BackupFolder folder(settings.folder);
+    return write(ledgerPath, changeCounter(ledgerPath), settings, folder, now);
 }
 
 } // namespace AutoBackup

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "BackupRotation.h"
+#include "core/store/DataSource.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 // What the clerk chose for the automatic backups, kept in the program's per-user configuration
 // ([AutoBackup] of zhelvo.ini).
@@ -16,6 +19,8 @@ struct AutoBackupSettings {
     // On by default for a ledger file and off for a ledger on a shared server, whose own backup
     // is the right tool there; the folder "备份" beside the ledger unless another was chosen.
     static AutoBackupSettings load(const QString &ledgerPath, bool server);
+    // The settings for the store the run works on.
+    static AutoBackupSettings load(const DataSource::Entry &store);
     bool save() const;
 };
 
@@ -50,8 +55,7 @@ private:
 
     QString m_path;
     QString m_ledgerPath;
-    quint32 m_counter = 0;
-    bool m_hasCounter = false;
+    std::optional<quint32> m_counter;
     QList<Backup> m_listed;
 };
 

@@ -9,7 +9,6 @@
 #include "core/receipts/AmountCapitals.h"
 #include "core/receipts/Ledger.h"
 #include "core/receipts/LedgerRows.h"
-#include "core/receipts/ReceiptStore.h"
 #include "core/settings/SettingsStore.h"
 #include "core/users/Session.h"
 #include "gui/print/CMainFrame.h"
@@ -278,7 +277,7 @@ void CReceiptBookDlg::OpenDataMenu(const QPoint &globalPosition)
             menu.addSeparator();
         QAction *action = menu.addAction(entry.text);
         action->setObjectName(QLatin1String(entry.id));
-        action->setEnabled(!entry.administratorsOnly || !m_session.isOrdinaryUser());
+        action->setEnabled(!entry.administratorsOnly || m_desk->mayChangeLedger());
         const auto command = entry.command;
         connect(action, &QAction::triggered, this, [this, command] { command(this, m_session); });
     }
@@ -384,7 +383,7 @@ void CReceiptBookDlg::loadOpeningValues()
     form.items = settings.item;
     form.amount = QStringLiteral("0.00");
     setWindowTitle(titleFor(m_session.userName, m_session.userRight));
-    m_number->setReadOnly(m_session.isOrdinaryUser());
+    m_number->setReadOnly(!m_desk->mayChangeLedger());
     m_ledger->FillLedger(settings.displayRange);
     showValues();
     m_date->setCurrentSection(QDateTimeEdit::DaySection);
@@ -505,7 +504,7 @@ void CReceiptBookDlg::OnNewReceipt()
     form.items.clear();
     form.amount.clear();
     m_values.capitals.clear();
-    if (m_session.isOrdinaryUser())
+    if (!m_desk->mayChangeLedger())
         setFormEnabled(true);
     m_desk->beginNew();
     form.number = m_desk->nextNumber();
@@ -524,7 +523,7 @@ bool CReceiptBookDlg::ViewRecord()
     readForm();
     m_values.form = m_desk->openRow(row);
     m_values.capitals = capitalsOf(Money::fromText(m_values.form.amount).value_or(0));
-    if (m_session.isOrdinaryUser())
+    if (!m_desk->mayChangeLedger())
         setFormEnabled(false);
     showModifyMode();
     showValues();

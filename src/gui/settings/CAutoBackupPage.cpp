@@ -1,7 +1,6 @@
 #include "CAutoBackupPage.h"
 
 #include "core/store/DataSource.h"
-#include "core/users/Session.h"
 #include "gui/controls/CHoverButton.h"
 #include "gui/controls/Choosers.h"
 #include "gui/controls/Controls.h"
@@ -36,9 +35,9 @@ QString sizeText(qint64 bytes)
 
 } // namespace
 
-CAutoBackupPage::CAutoBackupPage(const Session &session, QWidget *parent)
-    : QWidget(parent), m_ledgerPath(DataSource::databasePath(session.programFolder)),
-      m_settings(AutoBackupSettings::load(m_ledgerPath, DataSource::current().isServer())),
+CAutoBackupPage::CAutoBackupPage(QWidget *parent)
+    : QWidget(parent), m_ledgerPath(DataSource::current().database),
+      m_settings(AutoBackupSettings::load(DataSource::current())),
       m_enabled(
           numbered(new QCheckBox(QStringLiteral("结束程序时自动备份(&E)"), this), "autoBackupOn")),
       m_folder(numbered(new QLineEdit(m_settings.folder, this), "backupFolder")),

@@ -8,7 +8,6 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
-struct Session;
 
 // The automatic backups page of the settings window, for administrators: on or off, the folder,
 // how many daily, weekly and monthly backups the rotation keeps, the last backup and the
@@ -17,7 +16,7 @@ class CAutoBackupPage : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CAutoBackupPage(const Session &session, QWidget *parent = nullptr);
+    explicit CAutoBackupPage(QWidget *parent = nullptr);
 
 private:
     AutoBackupSettings shownSettings() const;

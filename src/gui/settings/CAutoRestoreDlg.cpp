@@ -20,9 +20,7 @@ CAutoRestoreDlg::CAutoRestoreDlg(const Session &session, QWidget *parent)
       m_list(numbered(new CSortListCtrl(m_rows, this), "autoBackups"))
 {
     setWindowTitle(QStringLiteral("从自动备份恢复"));
-    const QString ledger = DataSource::databasePath(session.programFolder);
-    const AutoBackupSettings settings =
-        AutoBackupSettings::load(ledger, DataSource::current().isServer());
+    const AutoBackupSettings settings = AutoBackupSettings::load(DataSource::current());
     m_backups = BackupFolder(settings.folder).backups();
     std::vector<QStringList> rows;
     for (const BackupFolder::Backup &backup : m_backups)

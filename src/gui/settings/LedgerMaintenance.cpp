@@ -64,56 +64,16 @@ bool confirmed(QWidget *parent, const QString &text, const QString &caption)
            QMessageBox::Yes;
 }
 
-} // namespace
-
-namespace LedgerMaintenance
+// Restoring replaces the ledger of every machine on a server, and is an administrator's action.
+bool refusedRestore(QWidget *parent, const Session &session)
 {
-
-void Backup(QWidget *parent, const Session &session)
-{
-    const QString suggested = StoreMaintenance::suggestedBackupName(QDate::currentDate());
-    CFileExportDialog chooser(QStringLiteral("导出"), QStringLiteral("数据库文件(*.zvd)"),
-                              suggested, parent);
-    chooser.setWindowTitle(QStringLiteral("导出备份数据库"));
-    chooser.setNameFilter(QStringLiteral("数据库文件(.zvd) (*.zvd)"));
-    const QString target = Choosers::chooseSaveFileIn(chooser, chooser.windowTitle(), suggested);
-    if (!target.isEmpty() && StoreMaintenance::namesLiveLedger(livePath(session), target)) {
-        MessageBoxes::warn(parent, QStringLiteral("试图把备份写到原数据库上,操作失败!"));
-    } else if (!target.isEmpty()) {
-        const DataSource::Entry store = DataSource::current();
-        const bool done = store.isServer() ? StoreMaintenance::backupServer(store, target)
-                                           : StoreMaintenance::backup(livePath(session), target);
-        inform(parent,
-               done ? QStringLiteral("数据库备份成功!") : QStringLiteral("数据库备份不成功!"));
-    }
-    QDir::setCurrent(session.programFolder);
+    return refusedToOrdinaryUser(parent, session) ||
+           refusedOnServer(parent, QStringLiteral("恢复数据库"));
 }
 
-void Restore(QWidget *parent, const Session &session)
+// The restore of a chosen file, once the clerk may restore at all.
+void restoreAllowed(QWidget *parent, const Session &session, const QString &chosen)
 {
-    if (refusedToOrdinaryUser(parent, session) ||
-        refusedOnServer(parent, QStringLiteral("恢复数据库")))
-        return;
-    const QString chosen = Choosers::chooseOpenFile(parent, QStringLiteral("导入恢复数据库"),
-                                                    QStringLiteral("数据库文件(.zvd) (*.zvd)"));
-    if (!chosen.isEmpty())
-        RestoreFrom(parent, session, chosen);
-}
-
-void RestoreFromAutomaticBackup(QWidget *parent, const Session &session)
-{
-    if (refusedToOrdinaryUser(parent, session) ||
-        refusedOnServer(parent, QStringLiteral("恢复数据库")))
-        return;
-    CAutoRestoreDlg backups(session, parent);
-    backups.exec();
-}
-
-void RestoreFrom(QWidget *parent, const Session &session, const QString &chosen)
-{
-    if (refusedToOrdinaryUser(parent, session) ||
-        refusedOnServer(parent, QStringLiteral("恢复数据库")))
-        return;
     switch (StoreMaintenance::checkRestoreSource(livePath(session), chosen)) {
     case StoreMaintenance::RestoreSource::LiveLedgerItself:
         MessageBoxes::warn(parent, QStringLiteral("试图用原数据库进行恢复,操作失败!"));
@@ -144,6 +104,55 @@ void RestoreFrom(QWidget *parent, const Session &session, const QString &chosen)
     inform(parent, withKeptPlace(QStringLiteral("数据库恢复成功!\n请重新运行程序!"), outcome.kept));
     QThread::msleep(200);
     ProgramExit::endRun(0);
+}
+
+} // namespace
+
+namespace LedgerMaintenance
+{
+
+void Backup(QWidget *parent, const Session &session)
+{
+    const QString suggested = StoreMaintenance::suggestedBackupName(QDate::currentDate());
+    CFileExportDialog chooser(QStringLiteral("导出"), QStringLiteral("数据库文件(*.zvd)"),
+                              suggested, parent);
+    chooser.setWindowTitle(QStringLiteral("导出备份数据库"));
+    chooser.setNameFilter(QStringLiteral("数据库文件(.zvd) (*.zvd)"));
+    const QString target = Choosers::chooseSaveFileIn(chooser, chooser.windowTitle(), suggested);
+    if (!target.isEmpty() && StoreMaintenance::namesLiveLedger(livePath(session), target)) {
+        MessageBoxes::warn(parent, QStringLiteral("试图把备份写到原数据库上,操作失败!"));
+    } else if (!target.isEmpty()) {
+        const DataSource::Entry store = DataSource::current();
+        const bool done = store.isServer() ? StoreMaintenance::backupServer(store, target)
+                                           : StoreMaintenance::backup(livePath(session), target);
+        inform(parent,
+               done ? QStringLiteral("数据库备份成功!") : QStringLiteral("数据库备份不成功!"));
+    }
+    QDir::setCurrent(session.programFolder);
+}
+
+void Restore(QWidget *parent, const Session &session)
+{
+    if (refusedRestore(parent, session))
+        return;
+    const QString chosen = Choosers::chooseOpenFile(parent, QStringLiteral("导入恢复数据库"),
+                                                    QStringLiteral("数据库文件(.zvd) (*.zvd)"));
+    if (!chosen.isEmpty())
+        restoreAllowed(parent, session, chosen);
+}
+
+void RestoreFromAutomaticBackup(QWidget *parent, const Session &session)
+{
+    if (refusedRestore(parent, session))
+        return;
+    CAutoRestoreDlg backups(session, parent);
+    backups.exec();
+}
+
+void RestoreFrom(QWidget *parent, const Session &session, const QString &chosen)
+{
+    if (!refusedRestore(parent, session))
+        restoreAllowed(parent, session, chosen);
 }
 
 void StartFresh(QWidget *parent, const Session &session)

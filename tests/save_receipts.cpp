@@ -25,8 +25,8 @@ int main(int argc, char *argv[])
                               QString(),
                               QString(),
                               QString()};
-        const std::optional<ReceiptStore::Inserted> inserted =
-            ReceiptStore::InsertReceipt(receipt, settings, settings.nextNumber);
+        const std::optional<ReceiptStore::Inserted> inserted = ReceiptStore::InsertReceipt(
+            QStringLiteral("save_receipts"), receipt, settings, settings.nextNumber);
         if (!inserted)
             return 1;
         std::printf("%s\n", qPrintable(inserted->number));

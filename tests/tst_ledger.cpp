@@ -119,7 +119,7 @@ void LedgerTest::summaryCountsVoidedButLeavesTheirAmountOut()
     const QString expected = " 统计:  汇总单据: 02张    汇总金额: 100.00元";
     QCOMPARE(ledger.summaryText(), expected);
     QCOMPARE(summaries.size(), 1);
-    QVERIFY(ledger.toggleVoid(1));
+    QVERIFY(ledger.toggleVoid(QStringLiteral("admin"), 1));
     ledger.UpdateLedgerSummary();
     QCOMPARE(ledger.summaryText(), " 统计:  汇总单据: 02张    汇总金额: 150.00元");
 }

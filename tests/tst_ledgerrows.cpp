@@ -269,8 +269,8 @@ void LedgerRowsTest::apply(QRandomGenerator &random, QString &step)
     case 4: {
         Receipt receipt = randomReceipt(random);
         step = QStringLiteral("append ") + receipt.texts().join(QLatin1Char('|'));
-        const std::optional<ReceiptStore::Inserted> inserted =
-            ReceiptStore::InsertReceipt(receipt, StoredSettings(), QString());
+        const std::optional<ReceiptStore::Inserted> inserted = ReceiptStore::InsertReceipt(
+            QStringLiteral("admin"), receipt, StoredSettings(), QString());
         QVERIFY(inserted);
         const qint64 id = inserted->id;
         receipt.number = inserted->number;
@@ -284,8 +284,8 @@ void LedgerRowsTest::apply(QRandomGenerator &random, QString &step)
         const int row = randomRow(random);
         const Receipt receipt = randomReceipt(random);
         step = QStringLiteral("modify row %1: ").arg(row) + receipt.texts().join(QLatin1Char('|'));
-        const auto modified =
-            m_ledger->modifyReceipt(m_ledger->idOf(row), receipt, StoredSettings());
+        const auto modified = m_ledger->modifyReceipt(QStringLiteral("admin"), m_ledger->idOf(row),
+                                                      receipt, StoredSettings());
         QVERIFY(modified && modified->found);
         QCOMPARE(modified->row, row);
         m_ledger->UpdateLedgerSummary();
@@ -306,7 +306,7 @@ void LedgerRowsTest::apply(QRandomGenerator &random, QString &step)
         step = QStringLiteral("delete rows");
         for (int row : doomed)
             step += QLatin1Char(' ') + QString::number(row);
-        const QStringList ids = m_ledger->deleteRows(doomed);
+        const QStringList ids = m_ledger->deleteRows(QStringLiteral("admin"), doomed);
         QCOMPARE(ids.size(), doomed.size());
         m_ledger->UpdateLedgerSummary();
         for (auto row = doomed.crbegin(); row != doomed.crend(); ++row) {
@@ -318,7 +318,7 @@ void LedgerRowsTest::apply(QRandomGenerator &random, QString &step)
     case 8: {
         const int row = randomRow(random);
         step = QStringLiteral("void or restore row %1").arg(row);
-        QVERIFY(m_ledger->toggleVoid(row));
+        QVERIFY(m_ledger->toggleVoid(QStringLiteral("admin"), row));
         m_ledger->UpdateLedgerSummary();
         QString &status = m_reference.rows[row][Ledger::Status];
         status = status == ReceiptStatus::NormalText ? ReceiptStatus::VoidedText

@@ -127,7 +127,7 @@ void SettingsWindowTest::everyWindowFitsTheScreen()
     windows.push_back(std::make_unique<CFontSetDlg>(m_folder->settings()));
     windows.push_back(std::make_unique<CSealDlg>(m_folder->settings()));
     windows.push_back(std::make_unique<CPrinterSelectDlg>(m_folder->settings()));
-    windows.push_back(std::make_unique<CAddUserDlg>());
+    windows.push_back(std::make_unique<CAddUserDlg>(QStringLiteral("admin")));
     // The screen's free area less a window's frame and title, at most that of an office
     // machine's 1366 x 768 screen with a 40-pixel panel.
     const QSize room = (main.screen()->availableGeometry().size() - QSize(16, 40))

@@ -284,8 +284,8 @@ void SharedStoreTest::copyToServerKeepsEveryRow()
         Receipt receipt;
         receipt.number = "0000008";
         receipt.amount = 100;
-        const auto next =
-            ReceiptStore::InsertReceipt(receipt, server.settings().values(), "0000008");
+        const auto next = ReceiptStore::InsertReceipt(QStringLiteral("admin"), receipt,
+                                                      server.settings().values(), "0000008");
         QVERIFY(next);
         QCOMPARE(next->id, 8);
         QVERIFY(!StoreCopy::copy(file, server.storeEntry(), &refused));

@@ -100,6 +100,9 @@ void StoreTest::newStoreHasEveryTableInColumnOrder()
         {"NPEOPLE", {"items"}},
         {"PAY_MODULE_ITEMS", {"items"}},
         {"COMPANY_ITEMS", {"items"}},
+        {"OperationLog",
+         {"id", "loggedAt", "userName", "machine", "action", "receiptId", "receiptNo",
+          "fieldsBefore", "fieldsAfter", "hash"}},
     };
     ProgramFolderFixture folder;
     const auto tables = folder.rows("select name from sqlite_master where type = 'table'"
@@ -184,7 +187,7 @@ void StoreTest::earlierStoreGetsTheIndexesOfStatisticsAndSummary()
     folder.exec("drop index NewReceiptItems");
     folder.exec("drop index NewReceiptPayers");
     folder.exec("drop index NewReceiptStatus");
-    QVERIFY(StoreSchema::addMissingIndexes(folder.storePath()));
+    QVERIFY(StoreSchema::addMissingTables(folder.storePath()));
     const auto plan = [&folder](const char *column) {
         return folder
             .rows(QStringLiteral("explain query plan select %1, sum(money) from NewReceipt"
@@ -201,7 +204,7 @@ void StoreTest::earlierStoreGetsTheIndexesOfStatisticsAndSummary()
             .last();
     QVERIFY2(voidedSum.contains("COVERING INDEX NewReceiptStatus"), qPrintable(voidedSum));
     QCOMPARE(folder.rows("select NO, name from NewReceipt"), (QList<QStringList>{{"1", "张三"}}));
-    QVERIFY(StoreSchema::addMissingIndexes(folder.storePath()));
+    QVERIFY(StoreSchema::addMissingTables(folder.storePath()));
 }
 
 void StoreTest::fileThatIsNoStoreIsReportedAndKept()
@@ -215,7 +218,7 @@ void StoreTest::fileThatIsNoStoreIsReportedAndKept()
     }
     QCOMPARE(StoreSchema::createStoreIfMissing(folder.storePath()),
              StoreSchema::CreateResult::AlreadyThere);
-    QVERIFY(!StoreSchema::addMissingIndexes(folder.storePath()));
+    QVERIFY(!StoreSchema::addMissingTables(folder.storePath()));
     MessageBoxRecorder boxes;
     StoredSettings settings;
     settings.LoadStoredSettings();

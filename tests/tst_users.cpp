@@ -104,7 +104,7 @@ void UsersTest::listShowsEveryUserWithTheirRight()
 
 void UsersTest::addChecksNameAndPasswords()
 {
-    CAddUserDlg dialog;
+    CAddUserDlg dialog(QStringLiteral("admin"));
     dialog.add();
     QCOMPARE(m_boxes->texts().last(), "用户名不能为空!");
     setText(&dialog, "1048", "张三");
@@ -130,7 +130,7 @@ void UsersTest::addChecksNameAndPasswords()
 
 void UsersTest::changePasswordNeedsTheOldOne()
 {
-    CModifyUserDlg dialog("张三");
+    CModifyUserDlg dialog(QStringLiteral("admin"), "张三");
     QCOMPARE(dialog.findChild<QLineEdit *>("1048")->text(), "张三");
     QVERIFY(dialog.findChild<QLineEdit *>("1048")->isReadOnly());
     setText(&dialog, "1049", "wrong");
@@ -308,12 +308,12 @@ void UsersTest::noPasswordIsEverStoredInClearText()
 {
     m_folder->exec("update \"USER\" set code = 'plain' where userName = '李四'");
     openPage();
-    CAddUserDlg add;
+    CAddUserDlg add(QStringLiteral("admin"));
     setText(&add, "1048", "新人");
     setText(&add, "1050", "");
     setText(&add, "1051", "");
     add.add();
-    CModifyUserDlg modify("李四");
+    CModifyUserDlg modify(QStringLiteral("admin"), "李四");
     setText(&modify, "1049", "plain");
     setText(&modify, "1050", "后来");
     setText(&modify, "1051", "后来");

@@ -54,7 +54,7 @@ StartupSettings CReceiptBookApp::prepare()
             StoreSchema::createServerStoreIfMissing(entry) != StoreSchema::CreateResult::Failed;
     else if (StoreSchema::createStoreIfMissing(entry.database) ==
              StoreSchema::CreateResult::AlreadyThere)
-        StoreSchema::addMissingIndexes(entry.database);
+        StoreSchema::addMissingTables(entry.database);
     return StartupSettings::LoadStartupSettings(m_session, m_settings, storeAnswered);
 }
 

@@ -78,29 +78,30 @@ ReceiptDesk::Saved ReceiptDesk::insert(const Receipt &receipt)
 {
     StoredSettings defaults = defaultsAfter(receipt);
     const std::optional<ReceiptStore::Inserted> inserted =
-        ReceiptStore::InsertReceipt(receipt, defaults, nextNumber());
+        ReceiptStore::InsertReceipt(m_session.userName, receipt, defaults, nextNumber());
     if (!inserted)
         return {};
     Receipt stored = receipt;
     stored.number = inserted->number;
     defaults.nextNumber = inserted->nextNumber;
     m_settings.adoptFormDefaults(defaults);
-    return {Outcome::Saved, stored, m_ledger.appendReceipt(inserted->id, stored)};
+    return {Outcome::Saved, stored, m_ledger.appendReceipt(inserted->id, stored), inserted->id};
 }
 
 ReceiptDesk::Saved ReceiptDesk::correct(const Receipt &receipt)
 {
     StoredSettings defaults = defaultsAfter(receipt);
     const std::optional<Ledger::Modified> modified =
-        m_ledger.modifyReceipt(m_correctedId, receipt, defaults);
+        m_ledger.modifyReceipt(m_session.userName, m_correctedId, receipt, defaults);
     if (!modified)
         return {};
     if (!modified->found)
         return {Outcome::DeletedMeanwhile, receipt, -1};
+    const qint64 id = TextNumber::toInt64(m_correctedId);
     m_correctedId.clear();
     defaults.nextNumber = modified->nextNumber;
     m_settings.adoptFormDefaults(defaults);
-    return {Outcome::Saved, receipt, modified->row};
+    return {Outcome::Saved, receipt, modified->row, id};
 }
 
 StoredSettings ReceiptDesk::defaultsAfter(const Receipt &receipt) const
@@ -154,7 +155,7 @@ bool ReceiptDesk::deleteRows(const QList<int> &rows)
 {
     if (!mayChangeLedger())
         return false;
-    const QStringList deleted = m_ledger.deleteRows(rows);
+    const QStringList deleted = m_ledger.deleteRows(m_session.userName, rows);
     if (deleted.contains(m_correctedId))
         m_correctedId.clear();
     if (!deleted.isEmpty())
@@ -164,8 +165,21 @@ bool ReceiptDesk::deleteRows(const QList<int> &rows)
 
 bool ReceiptDesk::toggleVoid(int row)
 {
-    if (!mayChangeLedger() || !m_ledger.toggleVoid(row))
+    if (!mayChangeLedger() || !m_ledger.toggleVoid(m_session.userName, row))
         return false;
     m_ledger.UpdateLedgerSummary();
     return true;
+}
+
+bool ReceiptDesk::recordPrintedRows(const QList<int> &rows)
+{
+    QList<qint64> ids;
+    for (int row : rows)
+        ids << m_ledger.rows().idAt(row);
+    return recordPrinted(ids);
+}
+
+bool ReceiptDesk::recordPrinted(const QList<qint64> &ids)
+{
+    return ReceiptStore::recordPrinted(m_session.userName, ids);
 }

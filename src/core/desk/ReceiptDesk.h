@@ -41,6 +41,7 @@ public:
         Outcome outcome = Outcome::Refused;
         Receipt receipt; // as stored, with the number it was stored under
         int row = -1;    // its ledger row, -1 when the list has none
+        qint64 id = 0;   // its id in the store
     };
 
     ReceiptDesk(const Session &session, SettingsStore &settings, Ledger &ledger);
@@ -66,6 +67,10 @@ public:
     // went ends.
     bool deleteRows(const QList<int> &rows);
     bool toggleVoid(int row);
+    // Records in the operation log that the receipts of the rows, or of the ids, were printed
+    // or written into a PDF.
+    bool recordPrintedRows(const QList<int> &rows);
+    bool recordPrinted(const QList<qint64> &ids);
 
 private:
     // The stored defaults with the form's choices for the next receipt.

@@ -1,5 +1,7 @@
 #include "StoreMaintenance.h"
 
+#include "core/audit/OperationLog.h"
+#include "core/store/StoreConnection.h"
 #include "core/store/StoreCopy.h"
 #include "core/store/StoreFile.h"
 #include "core/store/StoreSchema.h"
@@ -166,6 +168,28 @@ bool takeUsers(const QString &livePath, const QString &prepared)
     });
 }
 
+// The log's row of a ledger that replaces the live one, written into the one that stays before
+// it is put in place: what it replaced, with how many receipts, and where it came from.
+bool recordReplacement(const QString &prepared, const QString &livePath, const QString &userName,
+                       const QString &action, const QString &source)
+{
+    std::optional<QStringList> replacedCount;
+    if (QFileInfo::exists(livePath)) {
+        StoreConnection live(DataSource::storeFile(livePath));
+        replacedCount = live.firstColumn(QStringLiteral("select count(*) from NewReceipt"));
+    }
+    const QString details = OperationLog::details(
+        {{QStringLiteral("replaced"), QDir::toNativeSeparators(livePath)},
+         {QStringLiteral("receipts"), replacedCount ? replacedCount->value(0) : QStringLiteral("")},
+         {QStringLiteral("from"), QDir::toNativeSeparators(source)}});
+    if (!StoreSchema::addMissingTables(prepared))
+        return false;
+    StoreConnection store(DataSource::storeFile(prepared));
+    return OperationLog::beginRecorded(store) &&
+           OperationLog::append(store, userName, {action, 0, QString(), QString(), details}) &&
+           store.commit();
+}
+
 } // namespace
 
 namespace StoreMaintenance
@@ -215,15 +239,20 @@ RestoreSource checkRestoreSource(const QString &livePath, const QString &chosen)
     return isLedger(chosen) ? RestoreSource::Usable : RestoreSource::NotALedger;
 }
 
-Outcome restore(const QString &livePath, const QString &chosen, WorkProgress &progress)
+Outcome restore(const QString &userName, const QString &livePath, const QString &chosen,
+                WorkProgress &progress)
 {
     const QString prepared = livePath + QStringLiteral(".restoring");
     if (!copyLedger(chosen, prepared, progress))
         return {};
+    if (!recordReplacement(prepared, livePath, userName, LogAction::RestoreBackup, chosen)) {
+        QFile::remove(prepared);
+        return {};
+    }
     return putInPlace(prepared, livePath);
 }
 
-Outcome startFresh(const QString &livePath, const QString &templatePath)
+Outcome startFresh(const QString &userName, const QString &livePath, const QString &templatePath)
 {
     const QString prepared = livePath + QStringLiteral(".fresh");
     QFile::remove(prepared);
@@ -233,7 +262,8 @@ Outcome startFresh(const QString &livePath, const QString &templatePath)
         if (!QFileInfo::exists(templatePath))
             copyLedger(prepared, templatePath);
     }
-    if (!takeUsers(livePath, prepared)) {
+    if (!takeUsers(livePath, prepared) ||
+        !recordReplacement(prepared, livePath, userName, LogAction::FreshLedger, templatePath)) {
         QFile::remove(prepared);
         return {};
     }

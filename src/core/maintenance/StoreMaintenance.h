@@ -39,11 +39,14 @@ struct Outcome {
     Kept kept;
 };
 
-// A cancelled restore changes nothing.
-Outcome restore(const QString &livePath, const QString &chosen,
+// A cancelled restore changes nothing. The restored ledger's operation log records, under the
+// user's name, the ledger it replaced and how many receipts that held; a restore the log cannot
+// record is not done.
+Outcome restore(const QString &userName, const QString &livePath, const QString &chosen,
                 WorkProgress &progress = WorkProgress::unwatched());
 // The new ledger is a copy of the template when it is a ledger; otherwise a new store, which
-// then also becomes the template. Either way it holds the users of the ledger it replaces.
-Outcome startFresh(const QString &livePath, const QString &templatePath);
+// then also becomes the template. Either way it holds the users of the ledger it replaces, and
+// its operation log begins with the replacement, as a restore's does.
+Outcome startFresh(const QString &userName, const QString &livePath, const QString &templatePath);
 
 } // namespace StoreMaintenance

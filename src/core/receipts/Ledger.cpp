@@ -176,14 +176,15 @@ int Ledger::appendReceipt(qint64 id, const Receipt &receipt)
     return row;
 }
 
-std::optional<Ledger::Modified> Ledger::modifyReceipt(const QString &id, const Receipt &receipt,
+std::optional<Ledger::Modified> Ledger::modifyReceipt(const QString &userName, const QString &id,
+                                                      const Receipt &receipt,
                                                       const StoredSettings &defaults)
 {
     const int row = rowOfId(id);
     // What the summary counted for the row, read before the store changes.
     const Money::Fen counted = row >= 0 ? countedAmount(row) : 0;
     const std::optional<ReceiptStore::Updated> updated =
-        ReceiptStore::UpdateReceipt(id, receipt, defaults);
+        ReceiptStore::UpdateReceipt(userName, id, receipt, defaults);
     if (!updated)
         return std::nullopt;
     if (!updated->found)
@@ -207,7 +208,7 @@ int Ledger::rowOfId(const QString &id) const
     return m_rows->rowOfId(TextNumber::toInt64(id));
 }
 
-QStringList Ledger::deleteRows(const QList<int> &rows)
+QStringList Ledger::deleteRows(const QString &userName, const QList<int> &rows)
 {
     QList<int> lastFirst = rows;
     std::sort(lastFirst.begin(), lastFirst.end(), std::greater<>());
@@ -217,7 +218,7 @@ QStringList Ledger::deleteRows(const QList<int> &rows)
         ids << idOf(row);
         counted << countedAmount(row);
     }
-    const int deleted = ReceiptStore::deleteReceipts(ids);
+    const int deleted = ReceiptStore::deleteReceipts(userName, ids);
     for (int i = 0; i < deleted; ++i) {
         m_total -= counted[i];
         m_rows->removeRowAt(lastFirst[i]);
@@ -225,10 +226,10 @@ QStringList Ledger::deleteRows(const QList<int> &rows)
     return ids.mid(0, deleted);
 }
 
-bool Ledger::toggleVoid(int row)
+bool Ledger::toggleVoid(const QString &userName, int row)
 {
     const bool voiding = m_rows->text(row, Status) == ReceiptStatus::NormalText;
-    if (!ReceiptStore::setStatus(idOf(row),
+    if (!ReceiptStore::setStatus(userName, idOf(row),
                                  voiding ? ReceiptStatus::VoidedValue : ReceiptStatus::NormalValue))
         return false;
     m_total -= countedAmount(row);

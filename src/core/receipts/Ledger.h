@@ -74,17 +74,17 @@ public:
     };
     // Stores the changed fields of a receipt and shows them in its row, if the list has one; its
     // number and status stay as stored. Nothing when the store refused.
-    std::optional<Modified> modifyReceipt(const QString &id, const Receipt &receipt,
-                                          const StoredSettings &defaults);
+    std::optional<Modified> modifyReceipt(const QString &userName, const QString &id,
+                                          const Receipt &receipt, const StoredSettings &defaults);
     const LedgerRows &rows() const { return *m_rows; }
     QString idOf(int row) const;
     int rowOfId(const QString &id) const;
 
     // Deletes the receipts of the rows from the store and the list, last row first, and
     // returns the ids of those that went.
-    QStringList deleteRows(const QList<int> &rows);
+    QStringList deleteRows(const QString &userName, const QList<int> &rows);
     // Voids a normal receipt or restores any other; false when the store refused.
-    bool toggleVoid(int row);
+    bool toggleVoid(const QString &userName, int row);
 
 signals:
     void summaryChanged(const QString &text);

@@ -1,5 +1,6 @@
 #include "ReceiptStore.h"
 
+#include "core/audit/OperationLog.h"
 #include "core/base/TextNumber.h"
 #include "core/settings/StoredSettings.h"
 #include "core/store/StoreConnection.h"
@@ -20,18 +21,44 @@ std::optional<qint64> insertedId(StoreConnection &store, const Receipt &r)
     return inserted.integer(0);
 }
 
+// The log's row for an action on a stored receipt, with its fields after the action.
+bool logReceipt(StoreConnection &store, const QString &userName, const QString &action, qint64 id,
+                const QString &fieldsBefore)
+{
+    const OperationLog::ReceiptState after = OperationLog::receiptState(store, id);
+    return after.found &&
+           OperationLog::append(store, userName,
+                                {action, id, after.number, fieldsBefore, after.fields});
+}
+
+bool deleteReceipt(const QString &userName, qint64 id)
+{
+    StoreConnection store;
+    if (!OperationLog::beginRecorded(store))
+        return false;
+    const OperationLog::ReceiptState before = OperationLog::receiptState(store, id);
+    if (!before.read)
+        return false;
+    // A receipt deleted meanwhile on another machine is gone as asked; nothing is recorded.
+    if (!before.found)
+        return true;
+    return store.execute(QStringLiteral("delete from NewReceipt where id = ?"), {id}) &&
+           OperationLog::append(store, userName,
+                                {LogAction::Delete, id, before.number, before.fields, QString()}) &&
+           store.commit();
+}
+
 } // namespace
 
 namespace ReceiptStore
 {
 
-std::optional<Inserted> InsertReceipt(Receipt r, StoredSettings defaults,
+std::optional<Inserted> InsertReceipt(const QString &userName, Receipt r, StoredSettings defaults,
                                       const QString &givenNumber)
 {
     StoreConnection store;
-    // The first write holds the settings row (on SQLite the whole store) until the commit.
-    if (!store.transaction() ||
-        !store.execute(QStringLiteral("update USER_SET set NOSet = NOSet where id = ?"), {1}))
+    // Holds the settings row (on SQLite the whole store) until the commit.
+    if (!OperationLog::beginRecorded(store))
         return std::nullopt;
     if (r.number == givenNumber) {
         const std::optional<QStringList> next =
@@ -43,54 +70,81 @@ std::optional<Inserted> InsertReceipt(Receipt r, StoredSettings defaults,
     }
     const std::optional<qint64> id = insertedId(store, r);
     defaults.nextNumber = nextReceiptNumber(r.number);
-    if (!id || !SettingsWriter::saveFormDefaults(store, defaults) || !store.commit())
+    if (!id || !SettingsWriter::saveFormDefaults(store, defaults) ||
+        !logReceipt(store, userName, LogAction::Save, *id, QString()) || !store.commit())
         return std::nullopt;
     return Inserted{*id, r.number, defaults.nextNumber};
 }
 
-std::optional<Updated> UpdateReceipt(const QString &id, const Receipt &r,
+std::optional<Updated> UpdateReceipt(const QString &userName, const QString &id, const Receipt &r,
                                      const StoredSettings &defaults)
 {
     StoreConnection store;
-    if (!store.transaction())
+    const qint64 receiptId = TextNumber::toInt64(id);
+    if (!OperationLog::beginRecorded(store))
         return std::nullopt;
-    const std::optional<int> changed = store.changeRows(
-        QStringLiteral("update NewReceipt set Ndate = ?, name = ?, Nitems = ?, payMoudle = ?,"
-                       " money = ?, company = ?, Naccountant = ?, remark = ? where id = ?"),
-        {r.dateTime, r.payer, r.items, r.payModule, Money::text(r.amount), r.company, r.payee,
-         r.remark, TextNumber::toInt64(id)});
-    if (!changed)
+    const OperationLog::ReceiptState before = OperationLog::receiptState(store, receiptId);
+    if (!before.read)
         return std::nullopt;
-    if (*changed == 0)
+    if (!before.found)
         return Updated{};
+    if (!store.execute(
+            QStringLiteral("update NewReceipt set Ndate = ?, name = ?, Nitems = ?, payMoudle = ?,"
+                           " money = ?, company = ?, Naccountant = ?, remark = ? where id = ?"),
+            {r.dateTime, r.payer, r.items, r.payModule, Money::text(r.amount), r.company, r.payee,
+             r.remark, receiptId}))
+        return std::nullopt;
     const std::optional<QStringList> next =
         store.firstColumn(QStringLiteral("select NOSet from USER_SET where id = 1"));
-    if (!next || !SettingsWriter::saveFormChoices(store, defaults) || !store.commit())
+    if (!next || !SettingsWriter::saveFormChoices(store, defaults) ||
+        !logReceipt(store, userName, LogAction::Modify, receiptId, before.fields) ||
+        !store.commit())
         return std::nullopt;
     return Updated{true, next->value(0)};
 }
 
-int deleteReceipts(const QStringList &ids)
+int deleteReceipts(const QString &userName, const QStringList &ids)
 {
-    StoreConnection store;
-    if (!store.isOpen())
-        return 0;
     int deleted = 0;
     for (const QString &id : ids) {
-        if (!store.execute(QStringLiteral("delete from NewReceipt where id = ?"),
-                           {TextNumber::toInt64(id)}))
+        if (!deleteReceipt(userName, TextNumber::toInt64(id)))
             break;
         ++deleted;
     }
     return deleted;
 }
 
-bool setStatus(const QString &id, const QString &status)
+bool setStatus(const QString &userName, const QString &id, const QString &status)
 {
     StoreConnection store;
-    return store.isOpen() &&
+    const qint64 receiptId = TextNumber::toInt64(id);
+    if (!OperationLog::beginRecorded(store))
+        return false;
+    const OperationLog::ReceiptState before = OperationLog::receiptState(store, receiptId);
+    const QString action =
+        status == ReceiptStatus::VoidedValue ? LogAction::Void : LogAction::Restore;
+    return before.found &&
            store.execute(QStringLiteral("update NewReceipt set standby1 = ? where id = ?"),
-                         {status, TextNumber::toInt64(id)});
+                         {status, receiptId}) &&
+           logReceipt(store, userName, action, receiptId, before.fields) && store.commit();
+}
+
+bool recordPrinted(const QString &userName, const QList<qint64> &ids)
+{
+    StoreConnection store;
+    if (!OperationLog::beginRecorded(store))
+        return false;
+    for (qint64 id : ids) {
+        const OperationLog::ReceiptState printed = OperationLog::receiptState(store, id);
+        if (!printed.read)
+            return false;
+        // A receipt deleted meanwhile on another machine left its print in the ledger's row.
+        if (printed.found &&
+            !OperationLog::append(
+                store, userName, {LogAction::Print, id, printed.number, QString(), printed.fields}))
+            return false;
+    }
+    return store.commit();
 }
 
 std::optional<QStringList> receiptNumbers()

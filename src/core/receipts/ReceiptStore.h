@@ -9,7 +9,8 @@
 #include <optional>
 
 // The statements on table NewReceipt. Each opens its own connection and reports its own
-// failures.
+// failures. Every change is recorded in the operation log under the user's name, in the same
+// transaction: a change the log cannot record is not made.
 namespace ReceiptStore
 {
 
@@ -24,8 +25,8 @@ struct Inserted {
 // that a store shared by several machines gives each number once. A receipt whose number is
 // `givenNumber`, the store's next number when its form was begun, takes the store's next number
 // as it is now; a number typed over is stored as typed.
-std::optional<Inserted> InsertReceipt(Receipt receipt, StoredSettings defaults,
-                                      const QString &givenNumber);
+std::optional<Inserted> InsertReceipt(const QString &userName, Receipt receipt,
+                                      StoredSettings defaults, const QString &givenNumber);
 struct Updated {
     bool found = false; // false: no receipt has the id (deleted meanwhile), nothing was stored
     QString nextNumber; // the store's next number, as other machines may have moved it
@@ -33,11 +34,15 @@ struct Updated {
 // Changes every field of the receipt but its number and its status, together with the form's
 // choices among the defaults; the store's next number stays as it is. Nothing when the store
 // refused.
-std::optional<Updated> UpdateReceipt(const QString &id, const Receipt &receipt,
-                                     const StoredSettings &defaults);
-// Deletes receipts one by one, stopping at the first failure; returns how many were deleted.
-int deleteReceipts(const QStringList &ids);
-bool setStatus(const QString &id, const QString &status);
+std::optional<Updated> UpdateReceipt(const QString &userName, const QString &id,
+                                     const Receipt &receipt, const StoredSettings &defaults);
+// Deletes receipts one by one, each with its log row, stopping at the first failure; returns how
+// many were deleted (a receipt deleted meanwhile counts as deleted).
+int deleteReceipts(const QString &userName, const QStringList &ids);
+// False also when no receipt has the id.
+bool setStatus(const QString &userName, const QString &id, const QString &status);
+// Records that the receipts were printed (or written into a PDF), one log row each.
+bool recordPrinted(const QString &userName, const QList<qint64> &ids);
 // The number of every stored receipt, in the order of their ids; nothing when the store cannot
 // be read.
 std::optional<QStringList> receiptNumbers();

@@ -88,7 +88,7 @@ QString whereClause(const QString &condition)
 StoreConnection::StoreConnection() : StoreConnection(DataSource::current()) {}
 
 StoreConnection::StoreConnection(const DataSource::Entry &entry)
-    : m_name(nextConnectionName()), m_server(entry.isServer())
+    : m_name(nextConnectionName()), m_entry(entry)
 {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(
@@ -186,8 +186,9 @@ bool StoreConnection::readSnapshot()
     // SQLite's read transaction is a snapshot already; the server's default isolation reads
     // each statement afresh.
     return transaction() &&
-           (!m_server || execute(QStringLiteral("set transaction isolation level repeatable read,"
-                                                " read only")));
+           (!m_entry.isServer() ||
+            execute(QStringLiteral("set transaction isolation level repeatable read,"
+                                   " read only")));
 }
 
 bool StoreConnection::commit()

@@ -35,6 +35,8 @@ public:
     StoreConnection &operator=(const StoreConnection &) = delete;
 
     bool isOpen() const { return m_open; }
+    // The entry the connection was opened by.
+    const DataSource::Entry &entry() const { return m_entry; }
 
     // Runs a statement that returns no rows. False when the store rejected it.
     bool execute(const QString &statement, const QVariantList &values = {});
@@ -65,7 +67,7 @@ private:
     StoreCursor cursorOf(const QString &statement, const QVariantList &values, bool reportRejected);
 
     QString m_name;
-    bool m_server = false;
+    DataSource::Entry m_entry;
     bool m_open = false;
     bool m_inTransaction = false;
 };

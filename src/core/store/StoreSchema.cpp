@@ -65,10 +65,24 @@ constexpr int SchemaLock = 20160520;
 // Runs one statement with its values; false when the store refused it.
 using Run = std::function<bool(const QString &statement, const QVariantList &values)>;
 
-bool createIndexes(const Run &run)
+// The operation log is found by the receipt number a deletion left and by the day.
+const QStringList LogIndexes = {
+    QStringLiteral("create index if not exists OperationLogNumber on OperationLog (receiptNo)"),
+    QStringLiteral("create index if not exists OperationLogTime on OperationLog (loggedAt)"),
+};
+
+bool runAll(const QStringList &statements, const Run &run)
 {
-    return std::all_of(ReceiptIndexes.begin(), ReceiptIndexes.end(),
+    return std::all_of(statements.begin(), statements.end(),
                        [&run](const QString &statement) { return run(statement, {}); });
+}
+
+// What stores of earlier versions lack: the indexes and the operation log.
+bool createAdditions(StoreSchema::Engine engine, const Run &run)
+{
+    QString log = StoreSchema::logTable().createStatement(engine);
+    log.insert(qsizetype(qstrlen("create table")), QStringLiteral(" if not exists"));
+    return runAll(ReceiptIndexes, run) && run(log, {}) && runAll(LogIndexes, run);
 }
 
 bool createAll(StoreSchema::Engine engine, const Run &run)
@@ -77,7 +91,7 @@ bool createAll(StoreSchema::Engine engine, const Run &run)
         if (!run(table.createStatement(engine), {}))
             return false;
     }
-    return createIndexes(run) &&
+    return createAdditions(engine, run) &&
            run(QStringLiteral("insert into USER_SET (id, NOSet, paperXSet, paperYSet)"
                               " values (1, ?, ?, ?)"),
                {StoreSchema::FirstReceiptNumber, StoreSchema::CustomPaperWidth,
@@ -214,12 +228,29 @@ const QList<Table> &tables()
     return all;
 }
 
-bool addMissingIndexes(const QString &path)
+const Table &logTable()
+{
+    static const Table log = {"OperationLog",
+                              {{"id", Key},
+                               {"loggedAt", Text},
+                               {"userName", Text},
+                               {"machine", Text},
+                               {"action", Text},
+                               {"receiptId", "bigint"},
+                               {"receiptNo", Text},
+                               {"fieldsBefore", Text},
+                               {"fieldsAfter", Text},
+                               {"hash", Text}}};
+    return log;
+}
+
+bool addMissingTables(const QString &path)
 {
     if (!QFileInfo(path).isFile())
         return false;
-    return StoreFile::withConnection(path, QString(),
-                                     [](QSqlDatabase &db) { return createIndexes(runOn(db)); });
+    return StoreFile::withConnection(path, QString(), [](QSqlDatabase &db) {
+        return createAdditions(Engine::Embedded, runOn(db));
+    });
 }
 
 CreateResult createServerStoreIfMissing(const DataSource::Entry &server)
@@ -239,8 +270,9 @@ CreateResult createServerStoreIfMissing(const DataSource::Entry &server)
         return store.execute(statement, values);
     };
     const bool created = existing->value(0) == QLatin1String("0");
-    const bool done = (created ? createAll(Engine::Server, run) : createIndexes(run)) &&
-                      run(GbkFunction, {}) && store.commit();
+    const bool done =
+        (created ? createAll(Engine::Server, run) : createAdditions(Engine::Server, run)) &&
+        run(GbkFunction, {}) && store.commit();
     if (!done)
         return CreateResult::Failed;
     return created ? CreateResult::Created : CreateResult::AlreadyThere;

@@ -32,6 +32,9 @@ QString identifier(const char *name);
 QString typeOf(const char *definition, Engine engine);
 
 const QList<Table> &tables();
+// The operation log, beside the nine tables: one row per action on the ledger, chained by a
+// keyed hash (see OperationLog).
+const Table &logTable();
 
 // The receipt number a new store starts counting from, and its custom paper size in mm.
 inline const QString FirstReceiptNumber = QStringLiteral("0000001");
@@ -47,11 +50,11 @@ enum class CreateResult { Created, AlreadyThere, Failed };
 CreateResult createStoreIfMissing(const QString &path);
 
 // Makes the tables, indexes and settings row of a new store in a server database without
-// tables, in one transaction; gives one with tables the indexes of a new store.
+// tables, in one transaction; gives one with tables the indexes and operation log of a new one.
 CreateResult createServerStoreIfMissing(const DataSource::Entry &server);
 
-// Gives a store made by an earlier version the indexes of a new one. False when the file is no
-// store or cannot be written; nothing else changes.
-bool addMissingIndexes(const QString &path);
+// Gives a store made by an earlier version the indexes and the operation log of a new one. False
+// when the file is no store or cannot be written; nothing else changes.
+bool addMissingTables(const QString &path);
 
 } // namespace StoreSchema

@@ -1,6 +1,7 @@
 #include "UserStore.h"
 
 #include "Passwords.h"
+#include "core/audit/OperationLog.h"
 #include "core/settings/StoredSettings.h"
 #include "core/store/StoreConnection.h"
 
@@ -18,6 +19,47 @@ bool storePassword(StoreConnection &store, const QString &name, const QString &p
     return hashed &&
            store.execute(QStringLiteral("update \"USER\" set code = ? where userName = ?"),
                          {*hashed, name});
+}
+
+// Runs a statement on table USER together with the log's row of the change.
+bool changeRecorded(const QString &byUser, const QString &statement, const QVariantList &values,
+                    const LogEvent &event)
+{
+    StoreConnection store;
+    return OperationLog::beginRecorded(store) && store.execute(statement, values) &&
+           OperationLog::append(store, byUser, event) && store.commit();
+}
+
+LogEvent userEvent(const QString &action, const QString &name, const QString &right = QString())
+{
+    QList<std::pair<QString, QString>> values = {{QStringLiteral("user"), name}};
+    if (!right.isNull())
+        values.append({QStringLiteral("right"), right});
+    return {action, 0, QString(), QString(), OperationLog::details(values)};
+}
+
+// A login is recorded when the log can take it; the clerk is not kept out when it cannot.
+void recordLogin(const QString &action, const QString &name)
+{
+    OperationLog::record(name, {userEvent(action, name)});
+}
+
+UserStore::Login checkLogin(const QString &name, const QString &typedPassword)
+{
+    StoreConnection store;
+    if (!store.isOpen())
+        return {UserStore::LoginResult::CannotOpen, QString()};
+    StoreCursor row =
+        store.query(QStringLiteral("select * from \"USER\" where userName = ?"), {name});
+    if (!row.next())
+        return {UserStore::LoginResult::NoSuchUser, QString()};
+    const UserStore::User user = userOf(row);
+    const Passwords::Check check = Passwords::check(user.password, typedPassword);
+    if (check == Passwords::Check::Mismatch)
+        return {UserStore::LoginResult::WrongPassword, QString()};
+    if (check == Passwords::Check::MatchPlainText)
+        storePassword(store, name, typedPassword);
+    return {UserStore::LoginResult::LoggedIn, user.right};
 }
 
 } // namespace
@@ -53,51 +95,45 @@ bool createDefaultAdministrator()
 
 Login logIn(const QString &name, const QString &typedPassword)
 {
-    StoreConnection store;
-    if (!store.isOpen())
-        return {LoginResult::CannotOpen, QString()};
-    StoreCursor row =
-        store.query(QStringLiteral("select * from \"USER\" where userName = ?"), {name});
-    if (!row.next())
-        return {LoginResult::NoSuchUser, QString()};
-    const User user = userOf(row);
-    const Passwords::Check check = Passwords::check(user.password, typedPassword);
-    if (check == Passwords::Check::Mismatch)
-        return {LoginResult::WrongPassword, QString()};
-    if (check == Passwords::Check::MatchPlainText)
-        storePassword(store, name, typedPassword);
-    return {LoginResult::LoggedIn, user.right};
+    // Recorded once the check's connection is closed, which would hold off the log's write.
+    const Login login = checkLogin(name, typedPassword);
+    if (login.result != LoginResult::CannotOpen)
+        recordLogin(login.result == LoginResult::LoggedIn ? LogAction::Login
+                                                          : LogAction::LoginRefused,
+                    name);
+    return login;
 }
 
-bool addUser(const QString &name, const QString &right, const QString &password)
+bool addUser(const QString &byUser, const QString &name, const QString &right,
+             const QString &password)
 {
     const std::optional<QString> hashed = Passwords::hash(password);
-    StoreConnection store;
-    return hashed && store.isOpen() &&
-           store.execute(QStringLiteral("insert into \"USER\" (userName, power, code)"
-                                        " values (?, ?, ?)"),
-                         {name, right, *hashed});
+    return hashed &&
+           changeRecorded(byUser,
+                          QStringLiteral("insert into \"USER\" (userName, power, code)"
+                                         " values (?, ?, ?)"),
+                          {name, right, *hashed}, userEvent(LogAction::UserAdded, name, right));
 }
 
-bool changePassword(const QString &name, const QString &newPassword)
+bool changePassword(const QString &byUser, const QString &name, const QString &newPassword)
 {
-    StoreConnection store;
-    return store.isOpen() && storePassword(store, name, newPassword);
+    const std::optional<QString> hashed = Passwords::hash(newPassword);
+    return hashed &&
+           changeRecorded(byUser, QStringLiteral("update \"USER\" set code = ? where userName = ?"),
+                          {*hashed, name}, userEvent(LogAction::PasswordChanged, name));
 }
 
-bool deleteUser(const QString &name)
+bool deleteUser(const QString &byUser, const QString &name)
 {
-    StoreConnection store;
-    return store.isOpen() &&
-           store.execute(QStringLiteral("delete from \"USER\" where userName = ?"), {name});
+    return changeRecorded(byUser, QStringLiteral("delete from \"USER\" where userName = ?"), {name},
+                          userEvent(LogAction::UserDeleted, name));
 }
 
-bool setRight(const QString &name, const QString &right)
+bool setRight(const QString &byUser, const QString &name, const QString &right)
 {
-    StoreConnection store;
-    return store.isOpen() &&
-           store.execute(QStringLiteral("update \"USER\" set power = ? where userName = ?"),
-                         {right, name});
+    return changeRecorded(byUser,
+                          QStringLiteral("update \"USER\" set power = ? where userName = ?"),
+                          {right, name}, userEvent(LogAction::RightChanged, name, right));
 }
 
 } // namespace UserStore

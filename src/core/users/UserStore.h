@@ -30,12 +30,16 @@ struct Login {
     LoginResult result;
     QString right;
 };
-// Checks the typed password; a matching plain-text password is replaced by its hash.
+// Checks the typed password; a matching plain-text password is replaced by its hash. The login,
+// or its refusal, is recorded in the operation log under the typed name.
 Login logIn(const QString &name, const QString &typedPassword);
 
-bool addUser(const QString &name, const QString &right, const QString &password);
-bool changePassword(const QString &name, const QString &newPassword);
-bool deleteUser(const QString &name);
-bool setRight(const QString &name, const QString &right);
+// Each change is recorded in the operation log under `byUser`, the user who makes it; the
+// password itself never is.
+bool addUser(const QString &byUser, const QString &name, const QString &right,
+             const QString &password);
+bool changePassword(const QString &byUser, const QString &name, const QString &newPassword);
+bool deleteUser(const QString &byUser, const QString &name);
+bool setRight(const QString &byUser, const QString &name, const QString &right);
 
 } // namespace UserStore

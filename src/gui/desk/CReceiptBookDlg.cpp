@@ -451,7 +451,7 @@ void CReceiptBookDlg::showModifyMode()
     m_saveButton->setText(m_desk->isCorrecting() ? ModifyCaption : NewCaption);
 }
 
-std::optional<Receipt> CReceiptBookDlg::SaveReceipt()
+std::optional<ReceiptDesk::Saved> CReceiptBookDlg::SaveReceipt()
 {
     if (!m_saveButton->isEnabled())
         return std::nullopt; // a locked form is for reading only
@@ -479,18 +479,20 @@ std::optional<Receipt> CReceiptBookDlg::SaveReceipt()
     showModifyMode();
     if (saved.row >= 0)
         m_list->selectOnly(saved.row);
-    return saved.receipt;
+    return saved;
 }
 
 void CReceiptBookDlg::saveAndStartNew(bool print)
 {
     const QDate date = m_date->date();
-    const std::optional<Receipt> saved = SaveReceipt();
+    const std::optional<ReceiptDesk::Saved> saved = SaveReceipt();
     if (!saved)
         return;
-    if (print) // with the number the store gave
-        ReceiptPrinter::PrintReceipt(m_settings, ReceiptDesk::printTexts(*saved, date),
-                                     m_values.dateSwitch);
+    // With the number the store gave.
+    if (print &&
+        ReceiptPrinter::PrintReceipt(m_settings, ReceiptDesk::printTexts(saved->receipt, date),
+                                     m_values.dateSwitch))
+        m_desk->recordPrinted({saved->id});
     OnNewReceipt();
     m_ledger->UpdateLedgerSummary();
 }
@@ -656,14 +658,18 @@ void CReceiptBookDlg::PrintSelectedRecords()
 {
     const QList<int> selected = m_list->selectedRowIndexes();
     ProgressWindow progress(this, QStringLiteral("正在打印选中的收据..."));
+    QList<int> sent;
     for (int printed = 0; printed < selected.size(); ++printed) {
         if (!progress.advance(printed, selected.size()))
             break; // each receipt is a job of its own: those sent are printed
-        ReceiptPrinter::PrintReceipt(m_settings,
-                                     FillPrintTextsFromRow(selected[selected.size() - 1 - printed]),
-                                     m_values.dateSwitch);
+        const int row = selected[selected.size() - 1 - printed];
+        if (ReceiptPrinter::PrintReceipt(m_settings, FillPrintTextsFromRow(row),
+                                         m_values.dateSwitch))
+            sent << row;
     }
     progress.finish();
+    if (!sent.isEmpty())
+        m_desk->recordPrintedRows(sent);
 }
 
 void CReceiptBookDlg::DrawPreviewPage(QPrinter &printer)
@@ -709,20 +715,22 @@ void CReceiptBookDlg::ExportSelectedToPdf()
     const QString last = list.text(rows.last(), Ledger::Number);
     // One receipt is named as the preview names it; several by their first and last numbers.
     const QString numbers = rows.size() == 1 ? first : QStringLiteral("%1-%2").arg(first, last);
-    writePdf(this, QStringLiteral("收据%1.pdf").arg(numbers),
-             m_settings.values().title + QLatin1Char(' ') + numbers, int(rows.size()),
-             [this, &rows, &list](int index) {
-                 const int row = rows[index];
-                 return ReceiptPdf::Page{FillPrintTextsFromRow(row),
-                                         list.text(row, Ledger::Status) ==
-                                             ReceiptStatus::VoidedText};
-             });
+    const bool written = writePdf(this, QStringLiteral("收据%1.pdf").arg(numbers),
+                                  m_settings.values().title + QLatin1Char(' ') + numbers,
+                                  int(rows.size()), [this, &rows, &list](int index) {
+                                      const int row = rows[index];
+                                      return ReceiptPdf::Page{FillPrintTextsFromRow(row),
+                                                              list.text(row, Ledger::Status) ==
+                                                                  ReceiptStatus::VoidedText};
+                                  });
+    if (written)
+        m_desk->recordPrintedRows(rows);
 }
 
-void CReceiptBookDlg::writePdf(QWidget *parent, const QString &suggestedName, const QString &title,
+bool CReceiptBookDlg::writePdf(QWidget *parent, const QString &suggestedName, const QString &title,
                                int pages, const ReceiptPdf::PageSource &pageAt)
 {
-    PdfFiles::chooseAndWrite(
+    return PdfFiles::chooseAndWrite(
         parent, suggestedName, [&](const QString &path, WorkProgress &progress) {
             return ReceiptPdf::writeReceipts(path, m_settings, title, pages, pageAt,
                                              m_values.dateSwitch, progress);

@@ -80,7 +80,7 @@ private:
     void setFormEnabled(bool enabled);
 
     // The receipt as stored; nothing when it was not.
-    std::optional<Receipt> SaveReceipt();
+    std::optional<ReceiptDesk::Saved> SaveReceipt();
     void saveAndStartNew(bool print);
     void OnNewReceipt();
     bool ViewRecord();
@@ -101,7 +101,7 @@ private:
     // The receipt in the form, or the selected ledger rows, as a PDF file the user chooses.
     void ExportFormToPdf(QWidget *parent);
     void ExportSelectedToPdf();
-    void writePdf(QWidget *parent, const QString &suggestedName, const QString &title, int pages,
+    bool writePdf(QWidget *parent, const QString &suggestedName, const QString &title, int pages,
                   const ReceiptPdf::PageSource &pageAt);
 
     void OpenSettings();

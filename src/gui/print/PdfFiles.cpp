@@ -10,7 +10,7 @@
 namespace PdfFiles
 {
 
-void chooseAndWrite(QWidget *parent, const QString &suggestedName,
+bool chooseAndWrite(QWidget *parent, const QString &suggestedName,
                     const std::function<bool(const QString &path, WorkProgress &progress)> &write)
 {
     const QString path =
@@ -18,18 +18,19 @@ void chooseAndWrite(QWidget *parent, const QString &suggestedName,
                                  QDir(Choosers::documentsFolder()).filePath(suggestedName),
                                  QStringLiteral("PDF文件 (*.pdf)"));
     if (path.isEmpty())
-        return;
+        return false;
     ProgressWindow progress(parent, QStringLiteral("正在写入PDF文件..."));
     const bool written = write(path, progress);
     progress.finish();
     if (!written) {
-        if (progress.wasCancelled())
-            return;
-        MessageBoxes::warn(
-            parent, QStringLiteral("无法写入PDF文件：\n%1").arg(QDir::toNativeSeparators(path)));
-        return;
+        if (!progress.wasCancelled())
+            MessageBoxes::warn(
+                parent,
+                QStringLiteral("无法写入PDF文件：\n%1").arg(QDir::toNativeSeparators(path)));
+        return false;
     }
     DesktopFiles::openOrTellWhere(parent, QStringLiteral("PDF文件已保存为："), path);
+    return true;
 }
 
 } // namespace PdfFiles

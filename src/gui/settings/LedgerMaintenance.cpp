@@ -2,6 +2,7 @@
 
 #include "CAutoRestoreDlg.h"
 #include "CFileExportDialog.h"
+#include "core/audit/OperationLog.h"
 #include "core/maintenance/ProgramExit.h"
 #include "core/maintenance/StoreMaintenance.h"
 #include "core/store/DataSource.h"
@@ -92,7 +93,7 @@ void restoreAllowed(QWidget *parent, const Session &session, const QString &chos
         return;
     ProgressWindow progress(parent, QStringLiteral("正在恢复数据库..."));
     const StoreMaintenance::Outcome outcome =
-        StoreMaintenance::restore(livePath(session), chosen, progress);
+        StoreMaintenance::restore(session.userName, livePath(session), chosen, progress);
     progress.finish();
     if (progress.wasCancelled())
         return;
@@ -125,6 +126,12 @@ void Backup(QWidget *parent, const Session &session)
         const DataSource::Entry store = DataSource::current();
         const bool done = store.isServer() ? StoreMaintenance::backupServer(store, target)
                                            : StoreMaintenance::backup(livePath(session), target);
+        // The backup is made; a log that cannot take its row has said so.
+        if (done)
+            OperationLog::record(session.userName,
+                                 {{LogAction::Backup, 0, QString(), QString(),
+                                   OperationLog::details({{QStringLiteral("file"),
+                                                           QDir::toNativeSeparators(target)}})}});
         inform(parent,
                done ? QStringLiteral("数据库备份成功!") : QStringLiteral("数据库备份不成功!"));
     }
@@ -168,7 +175,7 @@ void StartFresh(QWidget *parent, const Session &session)
     const QString templatePath =
         QDir(session.programFolder).filePath(QStringLiteral("newZVPrintData.nzvd"));
     const StoreMaintenance::Outcome outcome =
-        StoreMaintenance::startFresh(livePath(session), templatePath);
+        StoreMaintenance::startFresh(session.userName, livePath(session), templatePath);
     if (!outcome.done) {
         MessageBoxes::warn(parent, QStringLiteral("不能开始新的记账，原有帐本没有改变!"));
         return;

@@ -55,8 +55,8 @@ QString storedPasswordOf(const QString &name, QWidget *parent, bool sayWhenMissi
 
 } // namespace
 
-CAddUserDlg::CAddUserDlg(QWidget *parent)
-    : QDialog(parent), m_name(numbered(new QLineEdit(this), "1048")),
+CAddUserDlg::CAddUserDlg(const QString &byUser, QWidget *parent)
+    : QDialog(parent), m_byUser(byUser), m_name(numbered(new QLineEdit(this), "1048")),
       m_password(passwordEdit(this, "1050")), m_confirmation(passwordEdit(this, "1051")),
       m_right(numbered(new QComboBox(this), "1002"))
 {
@@ -94,12 +94,12 @@ void CAddUserDlg::add()
     }
     const QString right =
         m_right->currentIndex() == 0 ? UserStore::AdministratorRight : UserStore::OrdinaryRight;
-    if (UserStore::addUser(name, right, m_password->text()))
+    if (UserStore::addUser(m_byUser, name, right, m_password->text()))
         accept();
 }
 
-CModifyUserDlg::CModifyUserDlg(const QString &userName, QWidget *parent)
-    : QDialog(parent), m_userName(userName),
+CModifyUserDlg::CModifyUserDlg(const QString &byUser, const QString &userName, QWidget *parent)
+    : QDialog(parent), m_byUser(byUser), m_userName(userName),
       m_storedPassword(storedPasswordOf(userName, this, false)),
       m_oldPassword(passwordEdit(this, "1049")), m_newPassword(passwordEdit(this, "1050")),
       m_confirmation(passwordEdit(this, "1051"))
@@ -128,7 +128,7 @@ void CModifyUserDlg::change()
                            QStringLiteral("密码错误"));
         return;
     }
-    if (!UserStore::changePassword(m_userName, m_newPassword->text()))
+    if (!UserStore::changePassword(m_byUser, m_userName, m_newPassword->text()))
         return;
     accept();
     MessageBoxes::ask(this, {QStringLiteral("用户信息修改成功!"), QStringLiteral("修改成功"),

@@ -5,30 +5,32 @@
 class QComboBox;
 class QLineEdit;
 
-// Adds a user with a name, a password typed twice and a right.
+// Adds a user with a name, a password typed twice and a right; `byUser` is the user adding it.
 class CAddUserDlg : public QDialog
 {
     Q_OBJECT
 public:
-    explicit CAddUserDlg(QWidget *parent = nullptr);
+    explicit CAddUserDlg(const QString &byUser, QWidget *parent = nullptr);
     void add();
 
 private:
+    QString m_byUser;
     QLineEdit *m_name;
     QLineEdit *m_password;
     QLineEdit *m_confirmation;
     QComboBox *m_right;
 };
 
-// Changes a user's password, given the old one.
+// Changes a user's password, given the old one; `byUser` is the user changing it.
 class CModifyUserDlg : public QDialog
 {
     Q_OBJECT
 public:
-    CModifyUserDlg(const QString &userName, QWidget *parent = nullptr);
+    CModifyUserDlg(const QString &byUser, const QString &userName, QWidget *parent = nullptr);
     void change();
 
 private:
+    QString m_byUser;
     QString m_userName;
     QString m_storedPassword;
     QLineEdit *m_oldPassword;

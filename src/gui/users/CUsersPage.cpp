@@ -95,7 +95,7 @@ void CUsersPage::addUser()
 {
     if (m_session.isOrdinaryUser())
         return;
-    CAddUserDlg dialog;
+    CAddUserDlg dialog(m_session.userName);
     dialog.exec();
     fillList();
 }
@@ -106,7 +106,7 @@ void CUsersPage::modifyUser()
         MessageBoxes::warn(this, QStringLiteral("请选择您要修改的行!"));
         return;
     }
-    CModifyUserDlg dialog(markedName());
+    CModifyUserDlg dialog(m_session.userName, markedName());
     dialog.exec();
 }
 
@@ -127,7 +127,8 @@ void CUsersPage::deleteUser()
                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No}) ==
                QMessageBox::Yes) {
         CDeleteUserDlg confirmation(name);
-        if (confirmation.exec() == QDialog::Accepted && UserStore::deleteUser(name))
+        if (confirmation.exec() == QDialog::Accepted &&
+            UserStore::deleteUser(m_session.userName, name))
             fillList();
     }
     m_list->setFocus();
@@ -153,6 +154,6 @@ void CUsersPage::toggleRight()
                            QStringLiteral("警告"));
         return;
     }
-    if (UserStore::setRight(name, m_pendingRight))
+    if (UserStore::setRight(m_session.userName, name, m_pendingRight))
         fillList();
 }

@@ -1,0 +1,80 @@
+#include "LogKey.h"
+
+#include "core/base/Notices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <sodium.h>
+
+namespace
+{
+
+constexpr qsizetype KeyBytes = crypto_generichash_KEYBYTES;
+
+std::optional<QByteArray> readKey(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray key = QByteArray::fromHex(file.readAll().trimmed());
+    if (key.size() != KeyBytes)
+        return std::nullopt;
+    return key;
+}
+
+// Written whole or not at all, readable by its owner only.
+std::optional<QByteArray> makeKey(const QString &path)
+{
+    QByteArray key(KeyBytes, Qt::Uninitialized);
+    randombytes_buf(key.data(), size_t(key.size()));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return std::nullopt;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(key.toHex() + '\n');
+    if (!file.commit())
+        return std::nullopt;
+    return key;
+}
+
+} // namespace
+
+namespace LogKey
+{
+
+QString pathFor(const DataSource::Entry &store)
+{
+    if (!store.isServer())
+        return QFileInfo(store.database)
+            .absoluteDir()
+            .filePath(DataSource::Name + QStringLiteral(" 记录密钥.key"));
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                           QStringLiteral("/Zhelvo");
+    return folder + QStringLiteral("/记录密钥 %1-%2-%3.key")
+                        .arg(store.host)
+                        .arg(store.port)
+                        .arg(store.database);
+}
+
+std::optional<QByteArray> forStore(const DataSource::Entry &store, bool mayCreate)
+{
+    if (sodium_init() < 0)
+        return std::nullopt;
+    const QString path = pathFor(store);
+    std::optional<QByteArray> key = readKey(path);
+    if (!key && mayCreate && !QFileInfo::exists(path))
+        key = makeKey(path);
+    if (!key)
+        Notices::show({QStringLiteral("操作记录的密钥文件不存在或不能读取：\n%1\n"
+                                      "请从最先使用这个账本的电脑复制这个文件。")
+                           .arg(QDir::toNativeSeparators(path)),
+                       QString(), Notice::Icon::Critical});
+    return key;
+}
+
+} // namespace LogKey

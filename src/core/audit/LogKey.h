@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/store/DataSource.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// The secret key of the operation log's hash chain, kept outside the ledger: for a store file
+// in "ZVPrintData 记录密钥.key" beside it, for a server in the user's configuration folder
+// ("记录密钥 host-port-database.key"). Every machine that writes to one shared ledger needs the
+// same key: the first to write makes it, the others get a copy of its file.
+namespace LogKey
+{
+
+QString pathFor(const DataSource::Entry &store);
+
+// The key of the store; a new one is made and kept when `mayCreate` (the log is empty) and
+// there is none yet. Nothing, with a message, when there is none or it cannot be read.
+std::optional<QByteArray> forStore(const DataSource::Entry &store, bool mayCreate);
+
+} // namespace LogKey

@@ -1,0 +1,160 @@
+#include "NumberAudit.h"
+
+#include "core/audit/OperationLog.h"
+
+#include "core/receipts/Receipt.h"
+#include "core/store/StoreConnection.h"
+
+#include <QMap>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace
+{
+
+struct Stored {
+    qint64 value = 0;
+    QString number;
+    QString date;
+    QString status;
+};
+
+// Receipts by run: prefix and count of digits.
+using Runs = QMap<std::pair<QString, int>, std::vector<Stored>>;
+
+QString dayText(const QDate &day)
+{
+    return day.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+std::optional<Runs> readRuns(StoreConnection &store, const QDate &firstDay, const QDate &lastDay)
+{
+    StoreCursor rows = store.query(
+        QStringLiteral("select NO, Ndate, standby1 from NewReceipt where Ndate >= ? and Ndate < ?"
+                       " order by id"),
+        {dayText(firstDay), dayText(lastDay.addDays(1))});
+    if (!rows.isValid())
+        return std::nullopt;
+    // At most 18 digits: longer numbers are no count the run could go through.
+    static const QRegularExpression numbered(QStringLiteral("^(.*?)([0-9]{1,18})$"));
+    Runs runs;
+    while (rows.next()) {
+        const QRegularExpressionMatch parts = numbered.match(rows.text(0));
+        const QString digits = parts.captured(2);
+        // A number without digits is a run of its own: only its doubles are found.
+        const QString prefix = parts.hasMatch() ? parts.captured(1) : rows.text(0);
+        runs[{prefix, int(digits.size())}].push_back(
+            {digits.toLongLong(), rows.text(0), rows.text(1), rows.text(2)});
+    }
+    return runs;
+}
+
+// Who deleted the receipt of that number and when, by the log's newest word on it.
+QString deletionOf(StoreConnection &store, const QString &number)
+{
+    StoreCursor deleted =
+        store.query(QStringLiteral("select userName, loggedAt from OperationLog where receiptNo = ?"
+                                   " and action = ? order by id desc limit 1"),
+                    {number, LogAction::Delete});
+    if (!deleted.next())
+        return NumberAudit::NoRecord;
+    return QStringLiteral("%1 于 %2 删除").arg(deleted.text(0), deleted.text(1));
+}
+
+class RunAudit
+{
+public:
+    RunAudit(StoreConnection &store, const QString &prefix, int width,
+             std::vector<QStringList> &found)
+        : m_store(store), m_prefix(prefix), m_width(width), m_found(found)
+    {
+    }
+
+    void audit(std::vector<Stored> &run)
+    {
+        std::stable_sort(run.begin(), run.end(),
+                         [](const Stored &a, const Stored &b) { return a.value < b.value; });
+        for (size_t at = 0; at < run.size(); ++at) {
+            const Stored &receipt = run[at];
+            if (at > 0)
+                compareWithBelow(run[at - 1], receipt);
+            if (receipt.status == ReceiptStatus::VoidedValue)
+                add(receipt.number, NumberAudit::Voided, QString(), receipt.date);
+        }
+    }
+
+private:
+    void compareWithBelow(const Stored &below, const Stored &receipt)
+    {
+        if (receipt.value == below.value)
+            add(receipt.number, NumberAudit::Doubled, QStringLiteral("与前一张收据编号相同"),
+                receipt.date);
+        else
+            listMissing(below.value + 1, receipt.value - 1);
+        if (receipt.date.left(10) < below.date.left(10))
+            add(receipt.number, NumberAudit::DateBackwards,
+                QStringLiteral("早于 %1 的日期 %2").arg(below.number, below.date.left(10)),
+                receipt.date);
+    }
+
+    void listMissing(qint64 first, qint64 last)
+    {
+        for (qint64 value = first; value <= last; ++value) {
+            if (m_missingListed == NumberAudit::MostMissingListed) {
+                add(QStringLiteral("%1 - %2").arg(numberOf(value), numberOf(last)),
+                    NumberAudit::Missing,
+                    QStringLiteral("另有 %1 个编号未列出").arg(last - value + 1), QString());
+                return;
+            }
+            ++m_missingListed;
+            const QString number = numberOf(value);
+            add(number, NumberAudit::Missing, deletionOf(m_store, number), QString());
+        }
+    }
+
+    QString numberOf(qint64 value) const
+    {
+        return m_prefix + QStringLiteral("%1").arg(value, m_width, 10, QLatin1Char('0'));
+    }
+
+    void add(const QString &number, const QString &finding, const QString &detail,
+             const QString &date)
+    {
+        m_found.push_back({number, finding, detail, date});
+    }
+
+    StoreConnection &m_store;
+    QString m_prefix;
+    int m_width;
+    std::vector<QStringList> &m_found;
+    int m_missingListed = 0;
+};
+
+} // namespace
+
+namespace NumberAudit
+{
+
+const QStringList &headings()
+{
+    static const QStringList all = {QStringLiteral("收据编号"), QStringLiteral("问题"),
+                                    QStringLiteral("说明"), QStringLiteral("日期")};
+    return all;
+}
+
+std::optional<std::vector<QStringList>> findings(const QDate &firstDay, const QDate &lastDay)
+{
+    StoreConnection store;
+    if (!store.readSnapshot())
+        return std::nullopt;
+    std::optional<Runs> runs = readRuns(store, firstDay, lastDay);
+    if (!runs)
+        return std::nullopt;
+    std::vector<QStringList> found;
+    for (auto run = runs->begin(); run != runs->end(); ++run)
+        RunAudit(store, run.key().first, run.key().second, found).audit(run.value());
+    return found;
+}
+
+} // namespace NumberAudit

@@ -276,7 +276,8 @@ void LoginTest::ordinaryUserIsRestrictedHoweverTheyLogIn()
     CReceiptBookApp(m_folder->path()).InitInstance();
     QVERIFY(numberReadOnly);
     QVERIFY(!recordMenu);
-    QCOMPARE(dataEntries, (QStringList{"32772 off", "32773 on", "32785 off", "autoRestore off"}));
+    QCOMPARE(dataEntries, (QStringList{"32772 off", "32773 on", "32785 off", "autoRestore off",
+                                       "operationLog off", "numberAudit off"}));
     QCOMPARE(m_folder->rows("select count(*) from NewReceipt"), (QList<QStringList>{{"1"}}));
     QVERIFY(m_boxes->requests().isEmpty());
 }

@@ -36,7 +36,11 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         QStringLiteral("copy-to-server"),
         QStringLiteral("Copy the data folder's whole ledger into an empty PostgreSQL database."),
         QStringLiteral("connection string"));
-    parser.addOptions({useServer, useLocal, copyToServer});
+    const QCommandLineOption verifyLog(
+        QStringLiteral("verify-log"),
+        QStringLiteral("Check the operation log's hash chain: prints \"记录完整\" (status 0) or the"
+                       " first row that does not fit (status 1)."));
+    parser.addOptions({useServer, useLocal, copyToServer, verifyLog});
 
     CommandLine result;
     if (!parser.parse(arguments)) {
@@ -63,6 +67,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     } else if (parser.isSet(copyToServer)) {
         result.action = Action::CopyToServer;
         result.server = parser.value(copyToServer);
+    } else if (parser.isSet(verifyLog)) {
+        result.action = Action::VerifyLog;
     }
     result.desktop = parser.isSet(desktop);
     return result;

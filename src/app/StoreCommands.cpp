@@ -1,5 +1,6 @@
 #include "StoreCommands.h"
 
+#include "core/audit/LogChain.h"
 #include "core/base/Notices.h"
 #include "core/store/DataSource.h"
 #include "core/store/StoreConnection.h"
@@ -114,6 +115,17 @@ int copyToServer(const QString &connection, const QString &programFolder)
     return 0;
 }
 
+// The log of the ledger a start in the folder would work on.
+int verifyLog(const QString &programFolder)
+{
+    DataSource::RegisterDataSource(programFolder);
+    const std::optional<LogChain::Verdict> verdict = LogChain::verify();
+    if (!verdict)
+        return 1;
+    print(stdout, verdict->text());
+    return verdict->intact() ? 0 : 1;
+}
+
 } // namespace
 
 namespace StoreCommands
@@ -129,6 +141,8 @@ int run(const CommandLine &commandLine, const QString &programFolder)
         return useLocal(programFolder);
     case CommandLine::Action::CopyToServer:
         return copyToServer(commandLine.server, programFolder);
+    case CommandLine::Action::VerifyLog:
+        return verifyLog(programFolder);
     default:
         return 0;
     }

@@ -3,7 +3,8 @@
 #include "CommandLine.h"
 
 // The command-line actions on the data source: a shared server for the ledger, the data
-// folder's own store again, and the copy of the folder's ledger to a server. They print what
+// folder's own store again, the copy of the folder's ledger to a server, and the check of the
+// operation log. They print what
 // they did, or why not, and return the program's exit status.
 namespace StoreCommands
 {

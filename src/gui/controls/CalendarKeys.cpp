@@ -1,7 +1,9 @@
 #include "CalendarKeys.h"
 
+#include "Controls.h"
+
 #include <QApplication>
-#include <QDateTimeEdit>
+#include <QDateEdit>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -43,4 +45,13 @@ private:
 void openCalendarOnKeys(QDateTimeEdit *box)
 {
     box->installEventFilter(new CalendarKeys(box));
+}
+
+QDateEdit *dayPicker(QWidget *parent, const char *id, const QDate &day)
+{
+    auto *picker = numbered(new QDateEdit(day, parent), id);
+    picker->setCalendarPopup(true);
+    openCalendarOnKeys(picker);
+    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    return picker;
 }

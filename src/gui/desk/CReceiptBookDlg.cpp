@@ -12,6 +12,7 @@
 #include "core/settings/SettingsStore.h"
 #include "core/users/Session.h"
 #include "gui/print/CMainFrame.h"
+#include "gui/audit/LedgerAudit.h"
 #include "gui/print/PdfFiles.h"
 
 #include "core/reports/SheetExport.h"
@@ -271,6 +272,8 @@ void CReceiptBookDlg::OpenDataMenu(const QPoint &globalPosition)
         {"32785", QStringLiteral("重新开始记账(&R)"), LedgerMaintenance::StartFresh, true},
         {"autoRestore", QStringLiteral("从自动备份恢复(&A)..."),
          LedgerMaintenance::RestoreFromAutomaticBackup, true},
+        {"operationLog", QStringLiteral("操作记录(&L)..."), LedgerAudit::OpenOperationLog, true},
+        {"numberAudit", QStringLiteral("收据编号核对(&N)..."), LedgerAudit::OpenNumberAudit, true},
     };
     for (const auto &entry : entries) {
         if (!menu.actions().isEmpty())

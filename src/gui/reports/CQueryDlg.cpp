@@ -35,10 +35,7 @@ constexpr int MinimumBoxCharacters = 12;
 
 QDateEdit *datePicker(QWidget *parent, const char *id, const QDate &date)
 {
-    auto *picker = numbered(new QDateEdit(date, parent), id);
-    picker->setCalendarPopup(true);
-    openCalendarOnKeys(picker);
-    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    QDateEdit *picker = dayPicker(parent, id, date);
     picker->setEnabled(false);
     return picker;
 }

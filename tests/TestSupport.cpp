@@ -378,6 +378,19 @@ void chooseFromSaveMenu(QWidget *mainWindow, char letter)
     QTest::mouseClick(mainWindow->findChild<QPushButton *>("6"), Qt::LeftButton);
 }
 
+void chooseFromDataMenu(QWidget *mainWindow, char letter)
+{
+    QTimer::singleShot(0, [letter] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (menu && menu->objectName() == "151")
+            QTest::keyClick(menu, letter);
+        // A key of a disabled entry leaves the menu open.
+        if (menu && menu->isVisible())
+            menu->close();
+    });
+    QTest::mouseClick(mainWindow->findChild<QPushButton *>("13"), Qt::LeftButton);
+}
+
 bool inModifyMode(QWidget *mainWindow)
 {
     return mainWindow->findChild<QPushButton *>("6")->text() == QStringLiteral("修改并打印(&M)");

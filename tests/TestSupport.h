@@ -138,6 +138,9 @@ bool chooseFromRecordMenu(QAbstractItemView *list, int row, char letter);
 bool chooseFromRecordMenuByKeys(QAbstractItemView *list, char letter);
 // Clicks button 6 of the main window and picks an entry of its menu by its underlined letter.
 void chooseFromSaveMenu(QWidget *mainWindow, char letter);
+// Clicks button 13 and picks an entry of the data menu by its underlined letter; the menu is
+// closed if the entry does not take the key.
+void chooseFromDataMenu(QWidget *mainWindow, char letter);
 // Whether the main window's form corrects a stored receipt: button 6 says so.
 bool inModifyMode(QWidget *mainWindow);
 

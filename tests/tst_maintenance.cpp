@@ -44,21 +44,6 @@ int receiptsIn(const QString &path)
     return count;
 }
 
-// Clicks button 13 and picks an entry of the data menu by its underlined letter; the menu is
-// closed if the entry does not take the key.
-void chooseFromDataMenu(QWidget *mainWindow, char letter)
-{
-    QTimer::singleShot(0, [letter] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (menu && menu->objectName() == "151")
-            QTest::keyClick(menu, letter);
-        // A key of a disabled entry leaves the menu open.
-        if (menu && menu->isVisible())
-            menu->close();
-    });
-    QTest::mouseClick(mainWindow->findChild<QPushButton *>("13"), Qt::LeftButton);
-}
-
 } // namespace
 
 class MaintenanceTest : public QObject

@@ -54,7 +54,8 @@ void CNumberAuditDlg::layOut()
     exportButton->setAutoDefault(false);
     buttons->addButton(exportButton, QDialogButtonBox::ActionRole);
     connect(exportButton, &QPushButton::clicked, this, &CNumberAuditDlg::exportToSheet);
-    QPushButton *close = buttons->addButton(QStringLiteral("关闭(&C)"), QDialogButtonBox::RejectRole);
+    QPushButton *close =
+        buttons->addButton(QStringLiteral("关闭(&C)"), QDialogButtonBox::RejectRole);
     close->setAutoDefault(false);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -76,7 +77,8 @@ void CNumberAuditDlg::audit()
 
 void CNumberAuditDlg::exportToSheet()
 {
-    SheetFiles::saveAndOpen(this, windowTitle(), [this](const QString &path, WorkProgress &progress) {
-        return SheetExport::writeLedger(path, *m_rows, -1, progress);
-    });
+    SheetFiles::saveAndOpen(this, windowTitle(),
+                            [this](const QString &path, WorkProgress &progress) {
+                                return SheetExport::writeLedger(path, *m_rows, -1, progress);
+                            });
 }

@@ -90,7 +90,8 @@ void COperationLogDlg::layOut()
     };
     button(QStringLiteral("核对记录(&V)"), "logVerify", &COperationLogDlg::verifyChain);
     button(QStringLiteral("导出(&E)"), "logExport", &COperationLogDlg::exportToSheet);
-    QPushButton *close = buttons->addButton(QStringLiteral("关闭(&C)"), QDialogButtonBox::RejectRole);
+    QPushButton *close =
+        buttons->addButton(QStringLiteral("关闭(&C)"), QDialogButtonBox::RejectRole);
     close->setAutoDefault(false);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 

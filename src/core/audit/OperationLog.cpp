@@ -129,12 +129,20 @@ ReceiptState receiptState(StoreConnection &store, qint64 id)
     state.found = row.next();
     if (!state.found)
         return state;
-    QList<std::pair<QString, QString>> values;
+    QStringList values;
     for (int column = 0; column < ReceiptColumns.size(); ++column)
-        values.append({ReceiptColumns[column], row.text(column)});
+        values << row.text(column);
     state.number = row.text(0);
-    state.fields = details(values);
+    state.fields = receiptFields(values);
     return state;
+}
+
+QString receiptFields(const QStringList &values)
+{
+    QList<std::pair<QString, QString>> named;
+    for (int column = 0; column < ReceiptColumns.size(); ++column)
+        named.append({ReceiptColumns[column], values.value(column)});
+    return details(named);
 }
 
 QString details(const QList<std::pair<QString, QString>> &values)

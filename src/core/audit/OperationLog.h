@@ -71,6 +71,8 @@ struct ReceiptState {
     QString fields;
 };
 ReceiptState receiptState(StoreConnection &store, qint64 id);
+// The log's text of a receipt's fields, given in the ledger's column order from NO to standby1.
+QString receiptFields(const QStringList &values);
 
 // A compact JSON object of the named texts, in the given order.
 QString details(const QList<std::pair<QString, QString>> &values);

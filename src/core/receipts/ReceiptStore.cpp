@@ -8,14 +8,23 @@
 namespace
 {
 
-std::optional<qint64> insertedId(StoreConnection &store, const Receipt &r)
+// A new receipt's values as stored, from NO to standby1.
+QStringList storedValues(const Receipt &r)
 {
-    StoreCursor inserted = store.query(
-        QStringLiteral("insert into NewReceipt (NO, Ndate, name, Nitems, payMoudle, money,"
-                       " company, Naccountant, remark, standby1)"
-                       " values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) returning id"),
-        {r.number, r.dateTime, r.payer, r.items, r.payModule, Money::text(r.amount), r.company,
-         r.payee, r.remark, ReceiptStatus::NormalValue});
+    return {r.number,    r.dateTime,
+            r.payer,     r.items,
+            r.payModule, Money::text(r.amount),
+            r.company,   r.payee,
+            r.remark,    ReceiptStatus::NormalValue};
+}
+
+std::optional<qint64> insertedId(StoreConnection &store, const QStringList &values)
+{
+    StoreCursor inserted =
+        store.query(QStringLiteral("insert into NewReceipt (NO, Ndate, name, Nitems, payMoudle,"
+                                   " money, company, Naccountant, remark, standby1)"
+                                   " values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) returning id"),
+                    QVariantList(values.begin(), values.end()));
     if (!inserted.next())
         return std::nullopt;
     return inserted.integer(0);
@@ -68,10 +77,14 @@ std::optional<Inserted> InsertReceipt(const QString &userName, Receipt r, Stored
         if (!next->value(0).isEmpty())
             r.number = next->value(0);
     }
-    const std::optional<qint64> id = insertedId(store, r);
+    const QStringList values = storedValues(r);
+    const std::optional<qint64> id = insertedId(store, values);
     defaults.nextNumber = nextReceiptNumber(r.number);
     if (!id || !SettingsWriter::saveFormDefaults(store, defaults) ||
-        !logReceipt(store, userName, LogAction::Save, *id, QString()) || !store.commit())
+        !OperationLog::append(
+            store, userName,
+            {LogAction::Save, *id, r.number, QString(), OperationLog::receiptFields(values)}) ||
+        !store.commit())
         return std::nullopt;
     return Inserted{*id, r.number, defaults.nextNumber};
 }

@@ -65,10 +65,10 @@ constexpr int SchemaLock = 20160520;
 // Runs one statement with its values; false when the store refused it.
 using Run = std::function<bool(const QString &statement, const QVariantList &values)>;
 
-// The operation log is found by the receipt number a deletion left and by the day.
+// The number audit finds what the log says of a missing receipt number by this index. It is the
+// log's only one: each index is one more page written by every save.
 const QStringList LogIndexes = {
     QStringLiteral("create index if not exists OperationLogNumber on OperationLog (receiptNo)"),
-    QStringLiteral("create index if not exists OperationLogTime on OperationLog (loggedAt)"),
 };
 
 bool runAll(const QStringList &statements, const Run &run)

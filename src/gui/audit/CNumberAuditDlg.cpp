@@ -1,5 +1,6 @@
 #include "CNumberAuditDlg.h"
 
+#include "ListWindowLayout.h"
 #include "core/lists/SortListModel.h"
 #include "core/reports/NumberAudit.h"
 #include "core/reports/SheetExport.h"
@@ -10,11 +11,9 @@
 
 #include <QApplication>
 #include <QDateEdit>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 CNumberAuditDlg::CNumberAuditDlg(QWidget *parent)
     : QDialog(parent), m_rows(new SortListModel), m_list(new CSortListCtrl(m_rows, this)),
@@ -49,20 +48,8 @@ void CNumberAuditDlg::layOut()
         period->addWidget(control);
     period->addStretch();
 
-    auto *buttons = new QDialogButtonBox(this);
-    auto *exportButton = numbered(new QPushButton(QStringLiteral("导出(&E)"), this), "auditExport");
-    exportButton->setAutoDefault(false);
-    buttons->addButton(exportButton, QDialogButtonBox::ActionRole);
-    connect(exportButton, &QPushButton::clicked, this, &CNumberAuditDlg::exportToSheet);
-    QPushButton *close =
-        buttons->addButton(QStringLiteral("关闭(&C)"), QDialogButtonBox::RejectRole);
-    close->setAutoDefault(false);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(period);
-    layout->addWidget(m_list, 1);
-    layout->addWidget(buttons);
+    layOutListWindow(this, period, m_list,
+                     {{QStringLiteral("导出(&E)"), "auditExport", [this] { exportToSheet(); }}});
 }
 
 void CNumberAuditDlg::audit()

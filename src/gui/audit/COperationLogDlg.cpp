@@ -1,5 +1,6 @@
 #include "COperationLogDlg.h"
 
+#include "ListWindowLayout.h"
 #include "core/audit/LogChain.h"
 #include "core/audit/LogRows.h"
 #include "core/audit/OperationLog.h"
@@ -15,12 +16,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 COperationLogDlg::COperationLogDlg(QWidget *parent)
     : QDialog(parent), m_rows(new LogRows), m_list(new CSortListCtrl(m_rows, this)),
@@ -81,24 +80,9 @@ void COperationLogDlg::layOut()
     connect(query, &QPushButton::clicked, this, &COperationLogDlg::showFiltered);
     filters->addWidget(query, 1, 6);
 
-    auto *buttons = new QDialogButtonBox(this);
-    const auto button = [this, buttons](const QString &text, const char *id, auto slot) {
-        auto *pushButton = numbered(new QPushButton(text, this), id);
-        pushButton->setAutoDefault(false);
-        buttons->addButton(pushButton, QDialogButtonBox::ActionRole);
-        connect(pushButton, &QPushButton::clicked, this, slot);
-    };
-    button(QStringLiteral("核对记录(&V)"), "logVerify", &COperationLogDlg::verifyChain);
-    button(QStringLiteral("导出(&E)"), "logExport", &COperationLogDlg::exportToSheet);
-    QPushButton *close =
-        buttons->addButton(QStringLiteral("关闭(&C)"), QDialogButtonBox::RejectRole);
-    close->setAutoDefault(false);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(filters);
-    layout->addWidget(m_list, 1);
-    layout->addWidget(buttons);
+    layOutListWindow(this, filters, m_list,
+                     {{QStringLiteral("核对记录(&V)"), "logVerify", [this] { verifyChain(); }},
+                      {QStringLiteral("导出(&E)"), "logExport", [this] { exportToSheet(); }}});
 }
 
 LogFilter COperationLogDlg::filter() const

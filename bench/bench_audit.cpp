@@ -93,7 +93,7 @@ void generateLog(int rows)
         QSqlQuery insert(db);
         insert.prepare(QStringLiteral("insert into OperationLog (%1, hash)"
                                       " values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                           .arg(LogChain::HashedColumns));
+                           .arg(LogChain::hashedColumns()));
         const QStringList users = {"admin", "张三", "李四"};
         const QStringList actions = {LogAction::Save, LogAction::Print, LogAction::Void};
         QString previous;
@@ -131,7 +131,7 @@ void measureLog(int rows)
     generateLog(rows);
     std::printf("\n%d log rows\n", rows);
     const QString all = QStringLiteral("select %1, hash from OperationLog order by id")
-                            .arg(LogChain::HashedColumns);
+                            .arg(LogChain::hashedColumns());
     bareRead(store.path(), all); // warms the file cache
     const double bare = fastestOf(3, [&] { bareRead(store.path(), all); });
     std::optional<LogChain::Verdict> verdict;

@@ -1,6 +1,10 @@
 #include "TestSupport.h"
 
+#include "app/CReceiptBookApp.h"
 #include "core/audit/LogChain.h"
+#include "core/audit/LogKey.h"
+#include "core/audit/LogRows.h"
+#include "core/audit/OperationLog.h"
 #include "core/lists/SortableRows.h"
 #include "core/maintenance/ProgramExit.h"
 #include "core/receipts/Ledger.h"
@@ -18,6 +22,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QProcess>
@@ -115,6 +120,10 @@ private slots:
     void concurrentSavesKeepOneChain();
     void numberAuditFindsGapsDoublesVoidsAndBackwardDates();
     void logWindowFiltersAndSorts();
+    void logListKeepsTheRowsOfItsFill();
+    void changeOfAUserGoneMeanwhileRecordsNothing();
+    void directLoginIsRecorded();
+    void lostKeyRefusesChangesUntilANewOneIsMade();
 
 private:
     CReceiptBookDlg *openMainWindow();
@@ -534,9 +543,11 @@ void AuditLogTest::numberAuditFindsGapsDoublesVoidsAndBackwardDates()
 {
     addReceipts({"0000001 2016-05-02", "0000002 2016-05-03", "0000003 2016-05-04",
                  "0000004 2016-05-05", "0000004 2016-05-06 0", "0000007 2016-05-01",
-                 "A-001 2016-05-08", "A-003 2016-05-09", "0000009 2016-06-01"});
+                 "0000005 2016-04-30", "A-001 2016-05-08", "A-003 2016-05-09",
+                 "0000009 2016-06-01"});
     CReceiptBookDlg *window = openMainWindow();
-    // Receipt 0000003 is deleted through the program; 0000005 and 0000006 were never stored.
+    // Receipt 0000003 is deleted through the program; 0000006 was never stored, and 0000005 is
+    // dated before the period.
     ledgerList()->selectOnly(2);
     m_boxes->answerNext(QMessageBox::Ok);
     chooseFromRecordMenuByKeys(ledgerList(), 'd');
@@ -563,7 +574,6 @@ void AuditLogTest::numberAuditFindsGapsDoublesVoidsAndBackwardDates()
         {"0000003", "缺号", QStringLiteral("admin 于 %1 删除").arg(deletedAt), ""},
         {"0000004", "重号", "与前一张收据编号相同", "2016-05-06 10:00:00"},
         {"0000004", "作废", "", "2016-05-06 10:00:00"},
-        {"0000005", "缺号", "无记录", ""},
         {"0000006", "缺号", "无记录", ""},
         {"0000007", "日期倒序", "早于 0000004 的日期 2016-05-06", "2016-05-01 10:00:00"},
         {"A-002", "缺号", "无记录", ""},
@@ -605,6 +615,81 @@ void AuditLogTest::logWindowFiltersAndSorts()
     QCOMPARE(byDefault, (QStringList{"作废", "保存", "保存"}));
     QCOMPARE(filtered, (QStringList{"0000002", "0000001"}));
     QCOMPARE(sorted, (QStringList{"admin", "张三"}));
+}
+
+void AuditLogTest::logListKeepsTheRowsOfItsFill()
+{
+    constexpr int Rows = 250; // more than two pages
+    for (int i = 0; i < Rows; ++i)
+        QVERIFY(OperationLog::record(Admin, {{LogAction::Backup, 0, QString(), QString(), "{}"}}));
+    LogRows rows;
+    QVERIFY(rows.fill({}));
+    QCOMPARE(rows.text(0, LogRows::Id), QString::number(Rows));
+    // Another machine logs a row while the list is open; scrolling reads the rest of the ids.
+    QVERIFY(OperationLog::record("张三", {{LogAction::Login, 0, QString(), QString(), "{}"}}));
+    QCOMPARE(rows.rowCount(), Rows);
+    QCOMPARE(rows.text(Rows - 1, LogRows::Id), "1");
+    QCOMPARE(rows.text(0, LogRows::Id), QString::number(Rows));
+    rows.sortByColumn(LogRows::User);
+    QCOMPARE(rows.rowCount(), Rows);
+    QCOMPARE(columnTexts(rows, LogRows::User).filter("张三"), QStringList());
+    QVERIFY(rows.fill({}));
+    QCOMPARE(rows.rowCount(), Rows + 1);
+}
+
+void AuditLogTest::changeOfAUserGoneMeanwhileRecordsNothing()
+{
+    openMainWindow();
+    CUsersPage page(m_folder->session());
+    page.show();
+    auto *users = page.findChild<CSortListCtrl *>("1036");
+    QTest::mouseClick(users->viewport(), Qt::LeftButton, {},
+                      users->visualRect(users->model()->index(1, 1)).center());
+    // Another machine deletes 张三 meanwhile.
+    m_folder->exec("delete from \"USER\" where userName = '张三'");
+    const QString before = lastId();
+    page.findChild<QPushButton *>("1053")->click();
+    QCOMPARE(rowsAfter(before), QList<QStringList>());
+}
+
+void AuditLogTest::directLoginIsRecorded()
+{
+    m_folder->exec("update USER_SET set userNameSet = ?, directLoginSet = '1'", {Admin});
+    const NextModalWindow mainWindow([](QWidget *window) { window->close(); });
+    CReceiptBookApp(m_folder->path()).InitInstance();
+    checkRows(rowsAfter("0"), {{"login", Admin, "", "", "{\"user\":\"admin\",\"direct\":\"1\"}"}});
+}
+
+void AuditLogTest::lostKeyRefusesChangesUntilANewOneIsMade()
+{
+    CReceiptBookDlg *window = openMainWindow();
+    fillForm(window, "甲", "10");
+    chooseFromSaveMenu(window, 's');
+    QVERIFY(QFile::remove(LogKey::pathFor(m_folder->storeEntry())));
+    m_boxes->clear();
+    fillForm(window, "乙", "20");
+    chooseFromSaveMenu(window, 's');
+    QVERIFY2(m_boxes->texts().join('\n').contains("--new-log-key"),
+             qPrintable(m_boxes->texts().join('\n')));
+    QCOMPARE(m_folder->rows("select name from NewReceipt"), QList<QStringList>{{"甲"}});
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(variable);
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(m_folder->path());
+    program.start(QStringLiteral(ZHELVO_PROGRAM), {"--new-log-key"});
+    QVERIFY(program.waitForFinished());
+    QCOMPARE(program.exitCode(), 0);
+    program.start(QStringLiteral(ZHELVO_PROGRAM), {"--new-log-key"});
+    QVERIFY(program.waitForFinished());
+    QCOMPARE(program.exitCode(), 1); // the new key stays
+
+    chooseFromSaveMenu(window, 's');
+    QCOMPARE(m_folder->rows("select name from NewReceipt order by id"),
+             (QList<QStringList>{{"甲"}, {"乙"}}));
+    QVERIFY(LogChain::verify()->text().startsWith("第 1 号记录不符"));
 }
 
 QTEST_MAIN(AuditLogTest)

@@ -1,5 +1,7 @@
 #include "CReceiptBookApp.h"
 
+#include "core/users/UserStore.h"
+
 #include "core/maintenance/AutoBackup.h"
 #include "core/store/DataSource.h"
 #include "core/store/StoreSchema.h"
@@ -69,6 +71,7 @@ void CReceiptBookApp::InitInstance()
     // The run ends when the main window is closed, not when it hides for the print preview.
     QApplication::setQuitOnLastWindowClosed(false);
     if (firstWindow(startup) == FirstWindow::Main) {
+        UserStore::recordDirectLogin(m_session.userName);
         runMainWindow();
     } else {
         CLoginDlg login(m_session);

@@ -40,7 +40,11 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         QStringLiteral("verify-log"),
         QStringLiteral("Check the operation log's hash chain: prints \"记录完整\" (status 0) or the"
                        " first row that does not fit (status 1)."));
-    parser.addOptions({useServer, useLocal, copyToServer, verifyLog});
+    const QCommandLineOption newLogKey(
+        QStringLiteral("new-log-key"),
+        QStringLiteral("Make a new key for the operation log when its key file is lost for good;"
+                       " the rows written before no longer fit the chain."));
+    parser.addOptions({useServer, useLocal, copyToServer, verifyLog, newLogKey});
 
     CommandLine result;
     if (!parser.parse(arguments)) {
@@ -69,6 +73,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         result.server = parser.value(copyToServer);
     } else if (parser.isSet(verifyLog)) {
         result.action = Action::VerifyLog;
+    } else if (parser.isSet(newLogKey)) {
+        result.action = Action::NewLogKey;
     }
     result.desktop = parser.isSet(desktop);
     return result;

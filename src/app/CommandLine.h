@@ -5,7 +5,7 @@
 
 // What the command line asks of this run: start the program, or print something and end.
 struct CommandLine {
-    enum class Action { Run, Exit, UseServer, UseLocal, CopyToServer, VerifyLog };
+    enum class Action { Run, Exit, UseServer, UseLocal, CopyToServer, VerifyLog, NewLogKey };
 
     Action action = Action::Run;
     int exitStatus = 0;

@@ -1,6 +1,7 @@
 #include "StoreCommands.h"
 
 #include "core/audit/LogChain.h"
+#include "core/audit/LogKey.h"
 #include "core/base/Notices.h"
 #include "core/store/DataSource.h"
 #include "core/store/StoreConnection.h"
@@ -126,6 +127,27 @@ int verifyLog(const QString &programFolder)
     return verdict->intact() ? 0 : 1;
 }
 
+int newLogKey(const QString &programFolder)
+{
+    DataSource::RegisterDataSource(programFolder);
+    const DataSource::Entry store = DataSource::current();
+    const QString path = QDir::toNativeSeparators(LogKey::pathFor(store));
+    switch (LogKey::makeNew(store)) {
+    case LogKey::NewKey::Made:
+        print(stdout,
+              QStringLiteral("已新建操作记录的密钥：%1\n此前写入的记录在核对时将显示为不符。")
+                  .arg(path));
+        return 0;
+    case LogKey::NewKey::KeyThere:
+        print(stderr, QStringLiteral("操作记录的密钥仍在，没有新建：%1").arg(path));
+        return 1;
+    case LogKey::NewKey::Failed:
+        break;
+    }
+    print(stderr, QStringLiteral("不能写入操作记录的密钥：%1").arg(path));
+    return 1;
+}
+
 } // namespace
 
 namespace StoreCommands
@@ -143,6 +165,8 @@ int run(const CommandLine &commandLine, const QString &programFolder)
         return copyToServer(commandLine.server, programFolder);
     case CommandLine::Action::VerifyLog:
         return verifyLog(programFolder);
+    case CommandLine::Action::NewLogKey:
+        return newLogKey(programFolder);
     default:
         return 0;
     }

@@ -5,6 +5,7 @@
 
 #include "core/base/Notices.h"
 #include "core/store/StoreConnection.h"
+#include "core/store/StoreSchema.h"
 
 #include <sodium.h>
 #include <sqlite3.h>
@@ -58,8 +59,11 @@ void reportError(sqlite3 *handle)
     Notices::show({QString::fromUtf8(sqlite3_errmsg(handle)), QString(), Notice::Icon::Critical});
 }
 
-const QString Rows =
-    QStringLiteral("select %1, hash from OperationLog order by id").arg(LogChain::HashedColumns);
+QString rowsStatement()
+{
+    return QStringLiteral("select %1, hash from OperationLog order by id")
+        .arg(LogChain::hashedColumns());
+}
 
 // The rows of an SQLite store, read as the bytes SQLite keeps: a million rows are checked in
 // about the time Qt's driver would take to turn them into texts.
@@ -68,7 +72,8 @@ std::optional<LogChain::Verdict> verifyFile(StoreConnection &store, const QByteA
     const QVariant native = store.nativeHandle();
     sqlite3 *handle = *static_cast<sqlite3 *const *>(native.constData());
     sqlite3_stmt *rows = nullptr;
-    if (sqlite3_prepare_v2(handle, Rows.toUtf8().constData(), -1, &rows, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(handle, rowsStatement().toUtf8().constData(), -1, &rows, nullptr) !=
+        SQLITE_OK) {
         reportError(handle);
         return std::nullopt;
     }
@@ -104,7 +109,7 @@ std::optional<LogChain::Verdict> verifyFile(StoreConnection &store, const QByteA
 
 std::optional<LogChain::Verdict> verifyServer(StoreConnection &store, const QByteArray &key)
 {
-    StoreCursor rows = store.query(Rows);
+    StoreCursor rows = store.query(rowsStatement());
     if (!rows.isValid())
         return std::nullopt;
     LogChain::Verdict verdict;
@@ -129,6 +134,15 @@ std::optional<LogChain::Verdict> verifyServer(StoreConnection &store, const QByt
 
 namespace LogChain
 {
+
+QString hashedColumns()
+{
+    QStringList names;
+    for (const StoreSchema::Column &column : StoreSchema::logTable().columns)
+        names << QLatin1String(column.name);
+    names.removeLast();
+    return names.join(QStringLiteral(", "));
+}
 
 QString linkHash(const QByteArray &key, const QString &previousHash, const QStringList &fields)
 {

@@ -15,10 +15,9 @@ class StoreConnection;
 namespace LogChain
 {
 
-// The fields a row's hash covers, in order; the hash column follows them.
-inline const QString HashedColumns =
-    QStringLiteral("id, loggedAt, userName, machine, action, receiptId, receiptNo, fieldsBefore,"
-                   " fieldsAfter");
+// The columns a row's hash covers, in order ("id, loggedAt, …, fieldsAfter"): every column of the
+// log but the hash, which follows them.
+QString hashedColumns();
 
 // The hash (hex) of a row with these fields after a row with `previousHash`.
 QString linkHash(const QByteArray &key, const QString &previousHash, const QStringList &fields);

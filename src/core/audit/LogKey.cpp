@@ -71,10 +71,21 @@ std::optional<QByteArray> forStore(const DataSource::Entry &store, bool mayCreat
         key = makeKey(path);
     if (!key)
         Notices::show({QStringLiteral("操作记录的密钥文件不存在或不能读取：\n%1\n"
-                                      "请从最先使用这个账本的电脑复制这个文件。")
+                                      "请从最先使用这个账本的电脑复制这个文件；它已永久丢失时，"
+                                      "用 zhelvo --new-log-key 新建一个。")
                            .arg(QDir::toNativeSeparators(path)),
                        QString(), Notice::Icon::Critical});
     return key;
+}
+
+NewKey makeNew(const DataSource::Entry &store)
+{
+    if (sodium_init() < 0)
+        return NewKey::Failed;
+    const QString path = pathFor(store);
+    if (readKey(path))
+        return NewKey::KeyThere;
+    return makeKey(path) ? NewKey::Made : NewKey::Failed;
 }
 
 } // namespace LogKey

@@ -5,14 +5,15 @@
 #include "core/store/StoreDialect.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace
 {
 
-const QString Columns =
-    QStringLiteral("id, loggedAt, userName, machine, action, receiptNo, fieldsBefore, fieldsAfter");
+// The list's columns as stored, in the order of LogRows::Column.
 const char *const ColumnNames[] = {"id",     "loggedAt",  "userName",     "machine",
                                    "action", "receiptNo", "fieldsBefore", "fieldsAfter"};
+const QString Columns = QStringList(std::begin(ColumnNames), std::end(ColumnNames)).join(", ");
 
 QStringList textsAt(const StoreCursor &cursor)
 {
@@ -21,11 +22,6 @@ QStringList textsAt(const StoreCursor &cursor)
         texts << cursor.text(column);
     texts[LogRows::Action] = LogAction::label(texts[LogRows::Action]);
     return texts;
-}
-
-QString dayText(const QDate &day)
-{
-    return day.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 } // namespace
@@ -39,9 +35,9 @@ BoundStatement LogFilter::condition() const
         values << value;
     };
     if (firstDay.isValid())
-        add(QStringLiteral("loggedAt >= ?"), dayText(firstDay));
+        add(QStringLiteral("loggedAt >= ?"), firstDay.toString(Qt::ISODate));
     if (lastDay.isValid())
-        add(QStringLiteral("loggedAt < ?"), dayText(lastDay.addDays(1)));
+        add(QStringLiteral("loggedAt < ?"), lastDay.addDays(1).toString(Qt::ISODate));
     if (!userName.isEmpty())
         add(QStringLiteral("userName = ?"), userName);
     if (!action.isEmpty())
@@ -51,20 +47,21 @@ BoundStatement LogFilter::condition() const
     return {parts.join(QStringLiteral(" and ")), values};
 }
 
-LogRows::LogRows(QObject *parent) : SortableRows(parent)
-{
-    setColumns({QStringLiteral("序号"), QStringLiteral("时间"), QStringLiteral("用户"),
-                QStringLiteral("电脑"), QStringLiteral("操作"), QStringLiteral("收据编号"),
-                QStringLiteral("操作前"), QStringLiteral("操作后")},
-               QList<Qt::Alignment>(ColumnCount, Qt::AlignLeft));
-}
-
 bool LogRows::fill(const LogFilter &filter)
 {
-    const BoundStatement condition = filter.condition();
+    BoundStatement condition = filter.condition();
     StoreConnection store;
     if (!store.readSnapshot())
         return false;
+    // Rows logged after the fill, on any machine, come with the next one: the list keeps the
+    // rows it counted, in its order, however far it is scrolled.
+    const std::optional<QStringList> newest =
+        store.firstColumn(QStringLiteral("select coalesce(max(id), 0) from OperationLog"));
+    if (!newest)
+        return false;
+    condition.statement +=
+        QLatin1String(condition.statement.isEmpty() ? "" : " and ") + QStringLiteral("id <= ?");
+    condition.values << newest->value(0).toLongLong();
     const std::optional<QStringList> count = [&] {
         StoreCursor counted = store.query(QStringLiteral("select count(*) from OperationLog") +
                                               whereClause(condition.statement),

@@ -20,11 +20,10 @@ struct LogFilter {
     BoundStatement condition() const;
 };
 
-// The rows of the operation log, newest first until sorted by a column (a new filter keeps the
-// order). The list counts its
-// rows and reads the first page at a fill; the ids of all rows are read when a row further down
-// or another order is wanted, and the texts a page at a time, keeping only the pages read last.
-// Sorting is done by the store.
+// The rows of the operation log logged up to the fill, newest first until sorted by a column (a
+// new filter keeps the order). The list counts its rows and reads the first page at a fill; the
+// ids of all rows are read when a row further down or another order is wanted, and the texts a
+// page at a time, keeping only the pages read last. Sorting is done by the store.
 class LogRows : public SortableRows
 {
     Q_OBJECT
@@ -33,7 +32,7 @@ public:
     static constexpr int PageSize = 100;
     static constexpr int KeptRows = 4000;
 
-    explicit LogRows(QObject *parent = nullptr);
+    using SortableRows::SortableRows;
 
     // False when the store could not be read; the rows then stay as they were.
     bool fill(const LogFilter &filter);

@@ -4,6 +4,7 @@
 #include "LogKey.h"
 
 #include "core/store/StoreConnection.h"
+#include "core/store/StoreSchema.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -14,11 +15,14 @@
 namespace
 {
 
-const QStringList ReceiptColumns = {QStringLiteral("NO"),        QStringLiteral("Ndate"),
-                                    QStringLiteral("name"),      QStringLiteral("Nitems"),
-                                    QStringLiteral("payMoudle"), QStringLiteral("money"),
-                                    QStringLiteral("company"),   QStringLiteral("Naccountant"),
-                                    QStringLiteral("remark"),    QStringLiteral("standby1")};
+// The receipt's columns from NO to standby1: every one but its id.
+QStringList receiptColumns()
+{
+    QStringList names;
+    for (const StoreSchema::Column &column : StoreSchema::tables().first().columns)
+        names << QLatin1String(column.name);
+    return names.mid(1);
+}
 
 struct LastRow {
     qint64 id = 0;
@@ -101,7 +105,7 @@ bool append(StoreConnection &store, const QString &userName, const LogEvent &eve
         event.fieldsAfter};
     return store.execute(
         QStringLiteral("insert into OperationLog (%1, hash) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-            .arg(LogChain::HashedColumns),
+            .arg(LogChain::hashedColumns()),
         {last->id + 1, fields[1], fields[2], fields[3], fields[4],
          event.receiptId == 0 ? QVariant(QMetaType::fromType<qint64>()) : QVariant(event.receiptId),
          fields[6], fields[7], fields[8], LogChain::linkHash(*key, last->hash, fields)});
@@ -122,7 +126,7 @@ bool record(const QString &userName, const QList<LogEvent> &events)
 ReceiptState receiptState(StoreConnection &store, qint64 id)
 {
     StoreCursor row = store.query(QStringLiteral("select %1 from NewReceipt where id = ?")
-                                      .arg(ReceiptColumns.join(QStringLiteral(", "))),
+                                      .arg(receiptColumns().join(QStringLiteral(", "))),
                                   {id});
     ReceiptState state;
     state.read = row.isValid();
@@ -130,7 +134,8 @@ ReceiptState receiptState(StoreConnection &store, qint64 id)
     if (!state.found)
         return state;
     QStringList values;
-    for (int column = 0; column < ReceiptColumns.size(); ++column)
+    const int count = int(receiptColumns().size());
+    for (int column = 0; column < count; ++column)
         values << row.text(column);
     state.number = row.text(0);
     state.fields = receiptFields(values);
@@ -139,9 +144,10 @@ ReceiptState receiptState(StoreConnection &store, qint64 id)
 
 QString receiptFields(const QStringList &values)
 {
+    const QStringList columns = receiptColumns();
     QList<std::pair<QString, QString>> named;
-    for (int column = 0; column < ReceiptColumns.size(); ++column)
-        named.append({ReceiptColumns[column], values.value(column)});
+    for (int column = 0; column < columns.size(); ++column)
+        named.append({columns[column], values.value(column)});
     return details(named);
 }
 

@@ -7,6 +7,7 @@
 
 #include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 
@@ -23,17 +24,12 @@ struct Stored {
 // Receipts by run: prefix and count of digits.
 using Runs = QMap<std::pair<QString, int>, std::vector<Stored>>;
 
-QString dayText(const QDate &day)
-{
-    return day.toString(QStringLiteral("yyyy-MM-dd"));
-}
-
 std::optional<Runs> readRuns(StoreConnection &store, const QDate &firstDay, const QDate &lastDay)
 {
     StoreCursor rows = store.query(
         QStringLiteral("select NO, Ndate, standby1 from NewReceipt where Ndate >= ? and Ndate < ?"
                        " order by id"),
-        {dayText(firstDay), dayText(lastDay.addDays(1))});
+        {firstDay.toString(Qt::ISODate), lastDay.addDays(1).toString(Qt::ISODate)});
     if (!rows.isValid())
         return std::nullopt;
     // At most 18 digits: longer numbers are no count the run could go through.
@@ -65,9 +61,9 @@ QString deletionOf(StoreConnection &store, const QString &number)
 class RunAudit
 {
 public:
-    RunAudit(StoreConnection &store, const QString &prefix, int width,
+    RunAudit(StoreConnection &store, const QSet<QString> &stored, const QString &prefix, int width,
              std::vector<QStringList> &found)
-        : m_store(store), m_prefix(prefix), m_width(width), m_found(found)
+        : m_store(store), m_stored(stored), m_prefix(prefix), m_width(width), m_found(found)
     {
     }
 
@@ -107,8 +103,11 @@ private:
                     QStringLiteral("另有 %1 个编号未列出").arg(last - value + 1), QString());
                 return;
             }
-            ++m_missingListed;
             const QString number = numberOf(value);
+            // A receipt dated outside the period still holds its number.
+            if (m_stored.contains(number))
+                continue;
+            ++m_missingListed;
             add(number, NumberAudit::Missing, deletionOf(m_store, number), QString());
         }
     }
@@ -125,6 +124,7 @@ private:
     }
 
     StoreConnection &m_store;
+    const QSet<QString> &m_stored;
     QString m_prefix;
     int m_width;
     std::vector<QStringList> &m_found;
@@ -151,9 +151,14 @@ std::optional<std::vector<QStringList>> findings(const QDate &firstDay, const QD
     std::optional<Runs> runs = readRuns(store, firstDay, lastDay);
     if (!runs)
         return std::nullopt;
+    const std::optional<QStringList> numbers =
+        store.firstColumn(QStringLiteral("select NO from NewReceipt"));
+    if (!numbers)
+        return std::nullopt;
+    const QSet<QString> stored(numbers->begin(), numbers->end());
     std::vector<QStringList> found;
     for (auto run = runs->begin(); run != runs->end(); ++run)
-        RunAudit(store, run.key().first, run.key().second, found).audit(run.value());
+        RunAudit(store, stored, run.key().first, run.key().second, found).audit(run.value());
     return found;
 }
 

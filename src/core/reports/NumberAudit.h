@@ -8,9 +8,10 @@
 
 // The receipt-number audit of a period, over the receipts dated within it. Numbers are taken in
 // runs of the same prefix and the same count of trailing digits ("0000001" and "0000002", not
-// "001"); within each run it finds the numbers missing between the lowest and the highest, with
-// the operation log's word on each (who deleted it and when, or "无记录"), numbers used more
-// than once, voided receipts, and receipts dated before the receipt numbered just below them.
+// "001"); within each run it finds the numbers missing between the lowest and the highest (and
+// held by no receipt of another period), with the operation log's word on each (who deleted it and
+// when, or "无记录"), numbers used more than once, voided receipts, and receipts dated before the
+// receipt numbered just below them.
 namespace NumberAudit
 {
 

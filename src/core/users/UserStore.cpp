@@ -26,8 +26,11 @@ bool changeRecorded(const QString &byUser, const QString &statement, const QVari
                     const LogEvent &event)
 {
     StoreConnection store;
-    return OperationLog::beginRecorded(store) && store.execute(statement, values) &&
-           OperationLog::append(store, byUser, event) && store.commit();
+    if (!OperationLog::beginRecorded(store))
+        return false;
+    // A user another machine deleted meanwhile changes nothing, and nothing is recorded.
+    const std::optional<int> changed = store.changeRows(statement, values);
+    return changed && *changed > 0 && OperationLog::append(store, byUser, event) && store.commit();
 }
 
 LogEvent userEvent(const QString &action, const QString &name, const QString &right = QString())
@@ -39,9 +42,9 @@ LogEvent userEvent(const QString &action, const QString &name, const QString &ri
 }
 
 // A login is recorded when the log can take it; the clerk is not kept out when it cannot.
-void recordLogin(const QString &action, const QString &name)
+void recordLogin(const LogEvent &event, const QString &name)
 {
-    OperationLog::record(name, {userEvent(action, name)});
+    OperationLog::record(name, {event});
 }
 
 UserStore::Login checkLogin(const QString &name, const QString &typedPassword)
@@ -98,10 +101,19 @@ Login logIn(const QString &name, const QString &typedPassword)
     // Recorded once the check's connection is closed, which would hold off the log's write.
     const Login login = checkLogin(name, typedPassword);
     if (login.result != LoginResult::CannotOpen)
-        recordLogin(login.result == LoginResult::LoggedIn ? LogAction::Login
-                                                          : LogAction::LoginRefused,
+        recordLogin(userEvent(login.result == LoginResult::LoggedIn ? LogAction::Login
+                                                                    : LogAction::LoginRefused,
+                              name),
                     name);
     return login;
+}
+
+void recordDirectLogin(const QString &name)
+{
+    LogEvent event = userEvent(LogAction::Login, name);
+    event.fieldsAfter = OperationLog::details(
+        {{QStringLiteral("user"), name}, {QStringLiteral("direct"), QStringLiteral("1")}});
+    recordLogin(event, name);
 }
 
 bool addUser(const QString &byUser, const QString &name, const QString &right,

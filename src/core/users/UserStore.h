@@ -33,6 +33,8 @@ struct Login {
 // Checks the typed password; a matching plain-text password is replaced by its hash. The login,
 // or its refusal, is recorded in the operation log under the typed name.
 Login logIn(const QString &name, const QString &typedPassword);
+// Records the login of a run that starts without the login window, {"user":…,"direct":"1"}.
+void recordDirectLogin(const QString &name);
 
 // Each change is recorded in the operation log under `byUser`, the user who makes it; the
 // password itself never is.

@@ -1,5 +1,8 @@
 #include "TestSupport.h"
 
+#include "core/audit/LogChain.h"
+#include "core/audit/OperationLog.h"
+
 #include "core/maintenance/ProgramExit.h"
 #include "core/maintenance/StoreMaintenance.h"
 #include "core/receipts/ReceiptStore.h"
@@ -452,6 +455,8 @@ void SharedStoreTest::copyToServerShowsItsProgressOnTheTerminal()
     local.exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000)"
                " insert into NewReceipt (NO, Ndate, money, standby1)"
                " select printf('%07d', 100 + i), '2016-05-20 08:00:00', i, '' from n");
+    for (const char *user : {"admin", "张三", "李四"})
+        QVERIFY(OperationLog::record(user, {{LogAction::Login, 0, QString(), QString(), "{}"}}));
     const ProgramFolderFixture server;
     const DataSource::Entry target = server.storeEntry();
     QTemporaryDir config;
@@ -466,6 +471,14 @@ void SharedStoreTest::copyToServerShowsItsProgressOnTheTerminal()
     QCOMPARE(program.exitCode(), 0);
     QVERIFY2(errors.contains("\r已复制的行:") && errors.endsWith("(100%)\n"), qPrintable(errors));
     QCOMPARE(storedCount(server), 1002);
+    // The log came along with its key: the server's chain holds.
+    const QByteArray ownConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    const std::optional<LogChain::Verdict> verdict = LogChain::verify(target);
+    qputenv("XDG_CONFIG_HOME", ownConfig);
+    QVERIFY(verdict);
+    QCOMPARE(verdict->text(), "记录完整");
+    QCOMPARE(verdict->rowsChecked, 3);
 }
 
 void SharedStoreTest::machinesStartingAtOnceMakeOneSchema()

@@ -56,6 +56,12 @@ private:
     int m_shownPercent = -1;
 };
 
+void printKeyNotWritten(const DataSource::Entry &store)
+{
+    print(stderr, QStringLiteral("不能写入操作记录的密钥：%1")
+                      .arg(QDir::toNativeSeparators(LogKey::pathFor(store))));
+}
+
 std::optional<DataSource::Entry> answeringServer(const QString &connection)
 {
     QString error;
@@ -95,6 +101,8 @@ int copyToServer(const QString &connection, const QString &programFolder)
     if (!server)
         return 1;
     const DataSource::Entry local = DataSource::storeFile(DataSource::databasePath(programFolder));
+    // A ledger of an earlier version gets its operation log first, as at a start.
+    StoreSchema::addMissingTables(local.database);
     QElapsedTimer timer;
     timer.start();
     QString error;
@@ -110,6 +118,8 @@ int copyToServer(const QString &connection, const QString &programFolder)
     }
     for (const StoreCopy::TableCount &count : *counts)
         print(stdout, QStringLiteral("%1 %2").arg(count.table, -18).arg(count.rows));
+    if (!LogKey::share(local, *server))
+        printKeyNotWritten(*server);
     print(stdout, QStringLiteral("%1 → %2 in %3 s")
                       .arg(QDir::toNativeSeparators(local.database), server->serverName())
                       .arg(timer.elapsed() / 1000.0, 0, 'f', 1));
@@ -144,7 +154,7 @@ int newLogKey(const QString &programFolder)
     case LogKey::NewKey::Failed:
         break;
     }
-    print(stderr, QStringLiteral("不能写入操作记录的密钥：%1").arg(path));
+    printKeyNotWritten(store);
     return 1;
 }
 

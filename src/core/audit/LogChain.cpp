@@ -164,9 +164,9 @@ QString Verdict::text() const
         .trimmed();
 }
 
-std::optional<Verdict> verify()
+std::optional<Verdict> verify(const DataSource::Entry &entry)
 {
-    StoreConnection store;
+    StoreConnection store(entry);
     if (!store.readSnapshot())
         return std::nullopt;
     const std::optional<QStringList> rows =

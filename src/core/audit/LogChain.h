@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/store/DataSource.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -32,8 +34,8 @@ struct Verdict {
     QString text() const;
 };
 
-// Checks every row of the current store's log, oldest first. Nothing when the log or its key
-// cannot be read.
-std::optional<Verdict> verify();
+// Checks every row of the store's log, oldest first. Nothing when the log or its key cannot be
+// read.
+std::optional<Verdict> verify(const DataSource::Entry &store = DataSource::current());
 
 } // namespace LogChain

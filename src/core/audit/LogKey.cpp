@@ -27,10 +27,8 @@ std::optional<QByteArray> readKey(const QString &path)
 }
 
 // Written whole or not at all, readable by its owner only.
-std::optional<QByteArray> makeKey(const QString &path)
+std::optional<QByteArray> writeKey(const QString &path, const QByteArray &key)
 {
-    QByteArray key(KeyBytes, Qt::Uninitialized);
-    randombytes_buf(key.data(), size_t(key.size()));
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -40,6 +38,13 @@ std::optional<QByteArray> makeKey(const QString &path)
     if (!file.commit())
         return std::nullopt;
     return key;
+}
+
+std::optional<QByteArray> makeKey(const QString &path)
+{
+    QByteArray key(KeyBytes, Qt::Uninitialized);
+    randombytes_buf(key.data(), size_t(key.size()));
+    return writeKey(path, key);
 }
 
 } // namespace
@@ -76,6 +81,12 @@ std::optional<QByteArray> forStore(const DataSource::Entry &store, bool mayCreat
                            .arg(QDir::toNativeSeparators(path)),
                        QString(), Notice::Icon::Critical});
     return key;
+}
+
+bool share(const DataSource::Entry &from, const DataSource::Entry &to)
+{
+    const std::optional<QByteArray> key = readKey(pathFor(from));
+    return !key || readKey(pathFor(to)) || writeKey(pathFor(to), *key);
 }
 
 NewKey makeNew(const DataSource::Entry &store)

@@ -21,6 +21,10 @@ QString pathFor(const DataSource::Entry &store);
 // there is none yet. Nothing, with a message, when there is none or it cannot be read.
 std::optional<QByteArray> forStore(const DataSource::Entry &store, bool mayCreate);
 
+// Gives the store `to` the key of the store `from`, when `to` has none, so that the log rows
+// copied between them still fit their chain. False when it cannot be written.
+bool share(const DataSource::Entry &from, const DataSource::Entry &to);
+
 enum class NewKey { Made, KeyThere, Failed };
 // A new key for a store whose key is lost for good, so that its changes can be recorded again;
 // rows written before it no longer fit the chain. A key that can be read is never replaced.

@@ -56,10 +56,16 @@ struct CopiedRows {
     }
 };
 
+// The nine tables and the operation log, whose rows keep their ids and hashes.
+QList<StoreSchema::Table> copiedTables()
+{
+    return StoreSchema::tables() + QList<StoreSchema::Table>{StoreSchema::logTable()};
+}
+
 std::optional<qint64> rowsToCopy(StoreConnection &source)
 {
     qint64 rows = 0;
-    for (const StoreSchema::Table &table : StoreSchema::tables()) {
+    for (const StoreSchema::Table &table : copiedTables()) {
         StoreCursor count = source.query(QStringLiteral("select count(*) from ") +
                                          StoreSchema::identifier(table.name));
         if (!count.next())
@@ -128,7 +134,7 @@ std::optional<QList<TableCount>> copy(const DataSource::Entry &from, const DataS
         return std::nullopt;
     CopiedRows copiedRows{progress, *total};
     QList<TableCount> counts;
-    for (const StoreSchema::Table &table : StoreSchema::tables()) {
+    for (const StoreSchema::Table &table : copiedTables()) {
         if (!target.execute(QStringLiteral("delete from ") + StoreSchema::identifier(table.name)))
             return std::nullopt;
         const std::optional<int> copied = copyTable(table, source, from, target, copiedRows);

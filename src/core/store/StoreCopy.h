@@ -9,7 +9,8 @@
 #include <optional>
 
 // Copies a whole ledger from one store to another, the two engines in either direction: every
-// row of every table, receipts and users with their ids, list tables in their order. The target
+// row of every table and of the operation log, receipts, users and log rows with their ids, list
+// tables in their order. The target
 // must hold no receipt; its other rows (a new store's settings row) are replaced. All of it is
 // read as one snapshot of the source and written in one transaction, or nothing.
 namespace StoreCopy

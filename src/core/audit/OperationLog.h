@@ -38,8 +38,9 @@ QString label(const QString &code);
 } // namespace LogAction
 
 // One action for the log. The receipt's fields before and after it are a compact JSON object
-// keyed by the ledger's column names ({"NO":"0000001","Ndate":"…","money":"12.50",…,
-// "standby1":"正常"}); other actions put what they concern there ({"user":"…","right":"…"}).
+// keyed by the ledger's column names, with the texts as stored ({"NO":"0000001","Ndate":"…",
+// "money":"12.50",…,"standby1":"0"}); other actions put what they concern there
+// ({"user":"…","right":"…"}).
 struct LogEvent {
     QString action;
     qint64 receiptId = 0; // 0: the action concerns no receipt

@@ -101,6 +101,27 @@ void tamper(const ProgramFolderFixture &folder, const QString &statement)
     QCOMPARE(sqlite.exitCode(), 0);
 }
 
+struct Ran {
+    int status = -1;
+    QString output; // standard output
+};
+
+// The built program with one option, in the folder, as on a machine without a display.
+Ran runWithoutDisplay(const QString &folder, const QString &option)
+{
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(variable);
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.setWorkingDirectory(folder);
+    program.start(QStringLiteral(ZHELVO_PROGRAM), {option});
+    if (!program.waitForFinished(60000))
+        return {};
+    return {program.exitCode(), QString::fromUtf8(program.readAllStandardOutput())};
+}
+
 } // namespace
 
 class AuditLogTest : public QObject
@@ -502,17 +523,9 @@ void AuditLogTest::tamperedRowIsNamed()
     QVERIFY2(verifyInTheWindow().startsWith(named), qPrintable(m_boxes->texts().join('\n')));
 
     // The command line says the same, without a display.
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(variable);
-    program.setProcessEnvironment(environment);
-    program.setWorkingDirectory(m_folder->path());
-    program.start(QStringLiteral(ZHELVO_PROGRAM), {"--verify-log"});
-    QVERIFY(program.waitForFinished());
-    QCOMPARE(program.exitCode(), 1);
-    QVERIFY2(QString::fromUtf8(program.readAllStandardOutput()).startsWith(named),
-             qPrintable(program.readAllStandardError()));
+    const Ran verified = runWithoutDisplay(m_folder->path(), "--verify-log");
+    QCOMPARE(verified.status, 1);
+    QVERIFY2(verified.output.startsWith(named), qPrintable(verified.output));
 }
 
 void AuditLogTest::concurrentSavesKeepOneChain()
@@ -673,18 +686,8 @@ void AuditLogTest::lostKeyRefusesChangesUntilANewOneIsMade()
              qPrintable(m_boxes->texts().join('\n')));
     QCOMPARE(m_folder->rows("select name from NewReceipt"), QList<QStringList>{{"甲"}});
 
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(variable);
-    program.setProcessEnvironment(environment);
-    program.setWorkingDirectory(m_folder->path());
-    program.start(QStringLiteral(ZHELVO_PROGRAM), {"--new-log-key"});
-    QVERIFY(program.waitForFinished());
-    QCOMPARE(program.exitCode(), 0);
-    program.start(QStringLiteral(ZHELVO_PROGRAM), {"--new-log-key"});
-    QVERIFY(program.waitForFinished());
-    QCOMPARE(program.exitCode(), 1); // the new key stays
+    QCOMPARE(runWithoutDisplay(m_folder->path(), "--new-log-key").status, 0);
+    QCOMPARE(runWithoutDisplay(m_folder->path(), "--new-log-key").status, 1); // the new key stays
 
     chooseFromSaveMenu(window, 's');
     QCOMPARE(m_folder->rows("select name from NewReceipt order by id"),

@@ -11,8 +11,8 @@
 #include "core/receipts/LedgerRows.h"
 #include "core/settings/SettingsStore.h"
 #include "core/users/Session.h"
-#include "gui/print/CMainFrame.h"
 #include "gui/audit/LedgerAudit.h"
+#include "gui/print/CMainFrame.h"
 #include "gui/print/PdfFiles.h"
 
 #include "core/reports/SheetExport.h"

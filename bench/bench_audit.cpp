@@ -64,8 +64,8 @@ void measureSaves()
     constexpr int Saves = 200;
     double withLog = 1e300;
     double without = 1e300;
-    // Alternated, so that both meet the same machine.
-    for (int round = 0; round < 5; ++round) {
+    // Alternated, so that both meet the same machine; the fastest round of each counts.
+    for (int round = 0; round < 9; ++round) {
         without = std::min(without, millisecondsOf([&] {
                                for (int i = 0; i < Saves; ++i)
                                    saveWithoutTheLog(settings);

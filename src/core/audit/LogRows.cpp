@@ -49,30 +49,26 @@ BoundStatement LogFilter::condition() const
 
 bool LogRows::fill(const LogFilter &filter)
 {
-    BoundStatement condition = filter.condition();
+    const BoundStatement condition = filter.condition();
     StoreConnection store;
     if (!store.readSnapshot())
         return false;
-    // Rows logged after the fill, on any machine, come with the next one: the list keeps the
-    // rows it counted, in its order, however far it is scrolled.
+    // The count, the newest id and the first page are read from one snapshot. Rows logged after
+    // it, on any machine, come with the next fill: the later reads are bound by that newest id,
+    // so the list keeps the rows it counted, in its order, however far it is scrolled.
     const std::optional<QStringList> newest =
         store.firstColumn(QStringLiteral("select coalesce(max(id), 0) from OperationLog"));
-    if (!newest)
+    StoreCursor counted = store.query(QStringLiteral("select count(*) from OperationLog") +
+                                          whereClause(condition.statement),
+                                      condition.values);
+    if (!newest || !counted.next())
         return false;
-    condition.statement +=
-        QLatin1String(condition.statement.isEmpty() ? "" : " and ") + QStringLiteral("id <= ?");
-    condition.values << newest->value(0).toLongLong();
-    const std::optional<QStringList> count = [&] {
-        StoreCursor counted = store.query(QStringLiteral("select count(*) from OperationLog") +
-                                              whereClause(condition.statement),
-                                          condition.values);
-        return counted.next() ? std::optional<QStringList>{{counted.text(0)}} : std::nullopt;
-    }();
+    const int count = int(counted.integer(0));
     StoreCursor first =
         store.query(QStringLiteral("select %1 from OperationLog").arg(Columns) +
                         whereClause(condition.statement) + orderBy() + QStringLiteral(" limit ?"),
                     condition.values + QVariantList{PageSize});
-    if (!count || !first.isValid())
+    if (!first.isValid())
         return false;
     std::vector<qint64> ids;
     QHash<qint64, QStringList> read;
@@ -83,7 +79,10 @@ bool LogRows::fill(const LogFilter &filter)
     }
     beginResetModel();
     m_condition = condition;
-    m_count = std::max(count->value(0).toInt(), int(ids.size()));
+    m_condition.statement +=
+        QLatin1String(condition.statement.isEmpty() ? "" : " and ") + QStringLiteral("id <= ?");
+    m_condition.values << newest->value(0).toLongLong();
+    m_count = std::max(count, int(ids.size()));
     m_allIdsRead = int(ids.size()) == m_count;
     m_ids = std::move(ids);
     m_read = std::move(read);

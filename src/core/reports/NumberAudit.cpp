@@ -5,6 +5,7 @@
 #include "core/receipts/Receipt.h"
 #include "core/store/StoreConnection.h"
 
+#include <QHash>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
@@ -46,24 +47,35 @@ std::optional<Runs> readRuns(StoreConnection &store, const QDate &firstDay, cons
     return runs;
 }
 
-// Who deleted the receipt of that number and when, by the log's newest word on it.
-QString deletionOf(StoreConnection &store, const QString &number)
+// Who deleted the receipt of each number and when, by the log's newest word on it; read in one
+// pass, as the log keeps no index of its own.
+std::optional<QHash<QString, QString>> deletions(StoreConnection &store)
 {
-    StoreCursor deleted =
-        store.query(QStringLiteral("select userName, loggedAt from OperationLog where receiptNo = ?"
-                                   " and action = ? order by id desc limit 1"),
-                    {number, LogAction::Delete});
-    if (!deleted.next())
-        return NumberAudit::NoRecord;
-    return QStringLiteral("%1 于 %2 删除").arg(deleted.text(0), deleted.text(1));
+    StoreCursor deleted = store.query(QStringLiteral("select receiptNo, userName, loggedAt"
+                                                     " from OperationLog where action = ?"
+                                                     " order by id"),
+                                      {LogAction::Delete});
+    if (!deleted.isValid())
+        return std::nullopt;
+    QHash<QString, QString> byNumber;
+    while (deleted.next())
+        byNumber.insert(deleted.text(0),
+                        QStringLiteral("%1 于 %2 删除").arg(deleted.text(1), deleted.text(2)));
+    return byNumber;
 }
+
+// What the audit knows of the whole ledger: every stored number, and who deleted which.
+struct Ledgerwide {
+    QSet<QString> stored;
+    QHash<QString, QString> deleted;
+};
 
 class RunAudit
 {
 public:
-    RunAudit(StoreConnection &store, const QSet<QString> &stored, const QString &prefix, int width,
+    RunAudit(const Ledgerwide &ledger, const QString &prefix, int width,
              std::vector<QStringList> &found)
-        : m_store(store), m_stored(stored), m_prefix(prefix), m_width(width), m_found(found)
+        : m_ledger(ledger), m_prefix(prefix), m_width(width), m_found(found)
     {
     }
 
@@ -105,10 +117,11 @@ private:
             }
             const QString number = numberOf(value);
             // A receipt dated outside the period still holds its number.
-            if (m_stored.contains(number))
+            if (m_ledger.stored.contains(number))
                 continue;
             ++m_missingListed;
-            add(number, NumberAudit::Missing, deletionOf(m_store, number), QString());
+            add(number, NumberAudit::Missing, m_ledger.deleted.value(number, NumberAudit::NoRecord),
+                QString());
         }
     }
 
@@ -123,8 +136,7 @@ private:
         m_found.push_back({number, finding, detail, date});
     }
 
-    StoreConnection &m_store;
-    const QSet<QString> &m_stored;
+    const Ledgerwide &m_ledger;
     QString m_prefix;
     int m_width;
     std::vector<QStringList> &m_found;
@@ -153,12 +165,13 @@ std::optional<std::vector<QStringList>> findings(const QDate &firstDay, const QD
         return std::nullopt;
     const std::optional<QStringList> numbers =
         store.firstColumn(QStringLiteral("select NO from NewReceipt"));
-    if (!numbers)
+    std::optional<QHash<QString, QString>> deleted = deletions(store);
+    if (!numbers || !deleted)
         return std::nullopt;
-    const QSet<QString> stored(numbers->begin(), numbers->end());
+    const Ledgerwide ledger{QSet<QString>(numbers->begin(), numbers->end()), std::move(*deleted)};
     std::vector<QStringList> found;
     for (auto run = runs->begin(); run != runs->end(); ++run)
-        RunAudit(store, stored, run.key().first, run.key().second, found).audit(run.value());
+        RunAudit(ledger, run.key().first, run.key().second, found).audit(run.value());
     return found;
 }
 

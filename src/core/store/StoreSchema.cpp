@@ -65,12 +65,6 @@ constexpr int SchemaLock = 20160520;
 // Runs one statement with its values; false when the store refused it.
 using Run = std::function<bool(const QString &statement, const QVariantList &values)>;
 
-// The number audit finds what the log says of a missing receipt number by this index. It is the
-// log's only one: each index is one more page written by every save.
-const QStringList LogIndexes = {
-    QStringLiteral("create index if not exists OperationLogNumber on OperationLog (receiptNo)"),
-};
-
 bool runAll(const QStringList &statements, const Run &run)
 {
     return std::all_of(statements.begin(), statements.end(),
@@ -82,7 +76,8 @@ bool createAdditions(StoreSchema::Engine engine, const Run &run)
 {
     QString log = StoreSchema::logTable().createStatement(engine);
     log.insert(qsizetype(qstrlen("create table")), QStringLiteral(" if not exists"));
-    return runAll(ReceiptIndexes, run) && run(log, {}) && runAll(LogIndexes, run);
+    // The log has no index: each one would be another page written by every save.
+    return runAll(ReceiptIndexes, run) && run(log, {});
 }
 
 bool createAll(StoreSchema::Engine engine, const Run &run)

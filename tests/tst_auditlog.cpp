@@ -59,13 +59,16 @@ void fillForm(QWidget *window, const QString &payer, const QString &amount)
     QTest::keyClicks(amountEdit, amount);
 }
 
-// Presses the default button of the window that opens next, after `fill`.
-void onNextWindow(const std::function<void(QWidget *)> &fill, const std::function<void()> &open)
+// Presses the default button of the window that `open` opens next (over `over`), after `fill`.
+void onNextWindow(const std::function<void(QWidget *)> &fill, const std::function<void()> &open,
+                  const QWidget *over)
 {
-    const NextModalWindow next([fill](QWidget *window) {
-        fill(window);
-        QTest::keyClick(window, Qt::Key_Return);
-    });
+    const NextModalWindow next(
+        [fill](QWidget *window) {
+            fill(window);
+            QTest::keyClick(window, Qt::Key_Return);
+        },
+        over);
     open();
 }
 
@@ -156,6 +159,9 @@ private:
     void addReceipts(const QStringList &numbersAndDays);
     // The window's answer to "核对记录(&V)".
     QString verifyInTheWindow();
+    // Opens the settings window as a clerk does (Alt+I on the main window; it runs modally),
+    // turns to its users page with Ctrl+Tab, does the work there and closes the window.
+    void onUsersPage(const std::function<void(QWidget *page)> &work);
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
     std::unique_ptr<MessageBoxRecorder> m_boxes;
@@ -257,6 +263,26 @@ QString AuditLogTest::verifyInTheWindow()
     return m_boxes->texts().value(0);
 }
 
+void AuditLogTest::onUsersPage(const std::function<void(QWidget *page)> &work)
+{
+    bool done = false;
+    const NextModalWindow settings([&](QWidget *window) {
+        QCOMPARE(window->windowTitle(), "设置");
+        window->windowHandle()->requestActivate();
+        QVERIFY(QTest::qWaitFor(
+            [window] { return QGuiApplication::focusWindow() == window->windowHandle(); }));
+        for (int turn = 0; turn < 2; ++turn)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        auto *page = window->findChild<CUsersPage *>();
+        QVERIFY(page->isVisible());
+        work(page);
+        done = true;
+        window->close();
+    });
+    pressAlt(m_main.get(), Qt::Key_I);
+    QVERIFY(done);
+}
+
 void AuditLogTest::everyActionLeavesExactlyItsRow()
 {
     m_folder->storeTable2("row2 = ?", {"Null"}); // a print queue that discards its jobs
@@ -266,24 +292,25 @@ void AuditLogTest::everyActionLeavesExactlyItsRow()
     const QString backup = QDir(m_folder->path()).filePath("backup.zvd");
     const QString name = QStringLiteral("\"name\":\"%1\"");
     const QString status = QStringLiteral("\"standby1\":\"%1\"");
-    CUsersPage *page = nullptr;
-    const auto onPage = [this, &page] {
-        page = new CUsersPage(m_folder->session(), m_main.get());
-        page->show();
-        return page;
-    };
-    const auto markUser = [&page](int row) {
+    const auto markUser = [](QWidget *page, int row) {
         auto *users = page->findChild<CSortListCtrl *>("1036");
         QTest::mouseClick(users->viewport(), Qt::LeftButton, {},
                           users->visualRect(users->model()->index(row, 1)).center());
     };
     const auto logIn = [this](const QString &user, const QString &password) {
+        // Run modally, as the program runs it; a refused login leaves it open to be closed.
         CLoginDlg login(m_folder->session());
-        login.show();
-        auto *users = login.findChild<QComboBox *>("1002");
-        users->setCurrentIndex(users->findText(user));
-        login.findChild<QLineEdit *>("1007")->setText(password);
-        login.findChild<QPushButton *>("1")->click();
+        const NextModalWindow typed([&](QWidget *shown) {
+            auto *users = shown->findChild<QComboBox *>("1002");
+            users->setCurrentIndex(users->findText(user));
+            auto *passwordEdit = shown->findChild<QLineEdit *>("1007");
+            passwordEdit->setFocus();
+            QTest::keyClicks(passwordEdit, password);
+            QTest::keyClick(passwordEdit, Qt::Key_Return);
+            if (shown->isVisible())
+                shown->close();
+        });
+        login.exec();
     };
     const struct {
         const char *name;
@@ -353,39 +380,48 @@ void AuditLogTest::everyActionLeavesExactlyItsRow()
          {{"backup", Admin, "", "", "\"file\":"}}},
         {"user added",
          [&] {
-             onNextWindow(
-                 [](QWidget *add) {
-                     setText(add, "1048", "王会计");
-                     setText(add, "1050", "secret");
-                     setText(add, "1051", "secret");
-                 },
-                 [&] { onPage()->findChild<QPushButton *>("1011")->click(); });
+             onUsersPage([](QWidget *page) {
+                 onNextWindow(
+                     [](QWidget *add) {
+                         setText(add, "1048", "王会计");
+                         setText(add, "1050", "secret");
+                         setText(add, "1051", "secret");
+                     },
+                     [page] { page->findChild<QPushButton *>("1011")->click(); }, page->window());
+             });
          },
          {{"user-add", Admin, "", "", "{\"user\":\"王会计\",\"right\":\"管理员\"}"}}},
         {"right changed",
          [&] {
-             markUser(2);
-             page->findChild<QPushButton *>("1053")->click();
+             onUsersPage([&](QWidget *page) {
+                 markUser(page, 2);
+                 page->findChild<QPushButton *>("1053")->click();
+             });
          },
          {{"user-right", Admin, "", "", "{\"user\":\"王会计\",\"right\":\"普通用户\"}"}}},
         {"password changed",
          [&] {
-             markUser(2);
-             onNextWindow(
-                 [](QWidget *modify) {
-                     setText(modify, "1049", "secret");
-                     setText(modify, "1050", "new secret");
-                     setText(modify, "1051", "new secret");
-                 },
-                 [&] { page->findChild<QPushButton *>("1012")->click(); });
+             onUsersPage([&](QWidget *page) {
+                 markUser(page, 2);
+                 onNextWindow(
+                     [](QWidget *modify) {
+                         setText(modify, "1049", "secret");
+                         setText(modify, "1050", "new secret");
+                         setText(modify, "1051", "new secret");
+                     },
+                     [page] { page->findChild<QPushButton *>("1012")->click(); }, page->window());
+             });
          },
          {{"user-password", Admin, "", "", "{\"user\":\"王会计\"}"}}},
         {"user deleted",
          [&] {
-             markUser(2);
-             m_boxes->answerNext(QMessageBox::Yes);
-             onNextWindow([](QWidget *confirm) { setText(confirm, "1048", "new secret"); },
-                          [&] { page->findChild<QPushButton *>("7")->click(); });
+             onUsersPage([&](QWidget *page) {
+                 markUser(page, 2);
+                 m_boxes->answerNext(QMessageBox::Yes);
+                 onNextWindow([](QWidget *confirm) { setText(confirm, "1048", "new secret"); },
+                              [page] { page->findChild<QPushButton *>("7")->click(); },
+                              page->window());
+             });
          },
          {{"user-delete", Admin, "", "", "{\"user\":\"王会计\"}"}}},
         {"login", [&] { logIn("张三", "zs"); }, {{"login", "张三", "", "", "{\"user\":\"张三\"}"}}},
@@ -653,15 +689,15 @@ void AuditLogTest::logListKeepsTheRowsOfItsFill()
 void AuditLogTest::changeOfAUserGoneMeanwhileRecordsNothing()
 {
     openMainWindow();
-    CUsersPage page(m_folder->session());
-    page.show();
-    auto *users = page.findChild<CSortListCtrl *>("1036");
-    QTest::mouseClick(users->viewport(), Qt::LeftButton, {},
-                      users->visualRect(users->model()->index(1, 1)).center());
-    // Another machine deletes 张三 meanwhile.
-    m_folder->exec("delete from \"USER\" where userName = '张三'");
     const QString before = lastId();
-    page.findChild<QPushButton *>("1053")->click();
+    onUsersPage([this](QWidget *page) {
+        auto *users = page->findChild<CSortListCtrl *>("1036");
+        QTest::mouseClick(users->viewport(), Qt::LeftButton, {},
+                          users->visualRect(users->model()->index(1, 1)).center());
+        // Another machine deletes 张三 meanwhile.
+        m_folder->exec("delete from \"USER\" where userName = '张三'");
+        page->findChild<QPushButton *>("1053")->click();
+    });
     QCOMPARE(rowsAfter(before), QList<QStringList>());
 }
 

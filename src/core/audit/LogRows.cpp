@@ -166,10 +166,9 @@ void LogRows::readPageOf(int row) const
     for (const QVariant &id : ids)
         m_read.insert(id.toLongLong(), QStringList(ColumnCount));
     StoreConnection store;
-    StoreCursor cursor =
-        store.query(QStringLiteral("select %1 from OperationLog where id in (%2)")
-                        .arg(Columns, QStringLiteral("?,").repeated(ids.size()).chopped(1)),
-                    ids);
+    StoreCursor cursor = store.query(QStringLiteral("select %1 from OperationLog where id in (%2)")
+                                         .arg(Columns, placeholders(ids.size())),
+                                     ids);
     while (cursor.next()) {
         const QStringList texts = textsAt(cursor);
         m_read.insert(texts[Id].toLongLong(), texts);

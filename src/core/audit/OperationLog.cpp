@@ -125,8 +125,9 @@ bool record(const QString &userName, const QList<LogEvent> &events)
 
 ReceiptState receiptState(StoreConnection &store, qint64 id)
 {
+    const QStringList columns = receiptColumns();
     StoreCursor row = store.query(QStringLiteral("select %1 from NewReceipt where id = ?")
-                                      .arg(receiptColumns().join(QStringLiteral(", "))),
+                                      .arg(columns.join(QStringLiteral(", "))),
                                   {id});
     ReceiptState state;
     state.read = row.isValid();
@@ -134,10 +135,9 @@ ReceiptState receiptState(StoreConnection &store, qint64 id)
     if (!state.found)
         return state;
     QStringList values;
-    const int count = int(receiptColumns().size());
-    for (int column = 0; column < count; ++column)
+    for (int column = 0; column < columns.size(); ++column)
         values << row.text(column);
-    state.number = row.text(0);
+    state.number = values.first();
     state.fields = receiptFields(values);
     return state;
 }

@@ -27,15 +27,6 @@ QStringList unreadTexts(qint64 id)
     return texts;
 }
 
-QString placeholders(qsizetype count)
-{
-    QString list = QStringLiteral("?");
-    list.reserve(count * 2);
-    for (qsizetype i = 1; i < count; ++i)
-        list += QStringLiteral(",?");
-    return list;
-}
-
 const QColor VoidedColour(255, 0, 0);
 const QColor NormalColour(0, 0, 0);
 

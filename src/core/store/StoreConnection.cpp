@@ -85,6 +85,11 @@ QString whereClause(const QString &condition)
     return condition.isEmpty() ? QString() : QStringLiteral(" where ") + condition;
 }
 
+QString placeholders(qsizetype count)
+{
+    return count > 0 ? QStringLiteral("?,").repeated(count).chopped(1) : QString();
+}
+
 StoreConnection::StoreConnection() : StoreConnection(DataSource::current()) {}
 
 StoreConnection::StoreConnection(const DataSource::Entry &entry)

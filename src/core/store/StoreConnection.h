@@ -20,6 +20,8 @@ struct BoundStatement {
 
 // " where <condition>", or nothing for an empty condition.
 QString whereClause(const QString &condition);
+// "?,?,…,?": a placeholder for each of `count` values, as in "id in (…)".
+QString placeholders(qsizetype count);
 
 // One connection to the store for one operation: opened by the data source name when made,
 // closed when destroyed. A failed open shows "不能打开数据库"; a statement that the store

@@ -9,6 +9,7 @@ StartupSettings StartupSettings::LoadStartupSettings(Session &session, SettingsS
                                                      bool storeAnswered)
 {
     settings.loadFonts();
+    settings.loadFormPicture();
 
     StartupSettings startup;
     if (!storeAnswered)

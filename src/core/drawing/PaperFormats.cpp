@@ -31,6 +31,11 @@ std::optional<QSizeF> pageSizeMm(int index, int customWidthMm, int customHeightM
     }
 }
 
+QSizeF nominalSizeMm(int index, int customWidthMm, int customHeightMm)
+{
+    return pageSizeMm(index, customWidthMm, customHeightMm).value_or(QSizeF(210, 297));
+}
+
 double lineWidthFactor(int dotsPerInch, double current)
 {
     return dotsPerInch > 0 ? dotsPerInch * 0.0033333333333333335 : current;

@@ -18,6 +18,9 @@ const QStringList &labels();
 // to its height. Nothing for index 6 and unknown indexes: the printer keeps its own size.
 std::optional<QSizeF> pageSizeMm(int index, int customWidthMm, int customHeightMm);
 
+// The page size for the paper index, or A4's where the printer keeps its own size.
+QSizeF nominalSizeMm(int index, int customWidthMm, int customHeightMm);
+
 // The width factor of the frame lines for a printer resolution (1.0 at 300 dpi); a resolution
 // that is not positive keeps the current factor.
 double lineWidthFactor(int dotsPerInch, double current);

@@ -1,6 +1,7 @@
 #include "ReceiptPrinter.h"
 
 #include "CalibrationPage.h"
+#include "FormUnderlay.h"
 #include "PaperFormats.h"
 #include "Printers.h"
 #include "core/base/Notices.h"
@@ -51,14 +52,17 @@ QSize screenDotsPerInch()
 }
 
 ReceiptDrawing drawingFor(const SettingsStore &settings, const PrintTexts &texts, bool printDate,
-                          int dotsPerInch)
+                          int dotsPerInch, std::optional<QPoint> offset)
 {
     const QSize screen = screenDotsPerInch();
-    return ReceiptDrawing(
-        texts,
-        DrawingSettings::from(settings.values(), settings.sealPath(), printDate, dotsPerInch),
-        settings.fonts(), double(dotsPerInch) / screen.width(),
-        double(dotsPerInch) / screen.height());
+    DrawingSettings drawing =
+        DrawingSettings::from(settings.values(), settings.sealPath(), printDate, dotsPerInch);
+    if (offset) {
+        drawing.offsetX = offset->x();
+        drawing.offsetY = offset->y();
+    }
+    return ReceiptDrawing(texts, drawing, settings.fonts(), double(dotsPerInch) / screen.width(),
+                          double(dotsPerInch) / screen.height());
 }
 
 namespace
@@ -72,13 +76,16 @@ QRect printableArea(const QPrinter &printer)
 } // namespace
 
 void renderReceipt(QPrinter &printer, const SettingsStore &settings, const PrintTexts &texts,
-                   bool printDate)
+                   bool printDate, const PreviewExtras &extras)
 {
     const QRect printable = printableArea(printer);
-    ReceiptDrawing drawing = drawingFor(settings, texts, printDate, printer.resolution());
+    ReceiptDrawing drawing =
+        drawingFor(settings, texts, printDate, printer.resolution(), extras.offset);
     QPainter painter;
     if (!painter.begin(&printer))
         return;
+    if (extras.form)
+        extras.form->draw(painter, printer.resolution());
     drawing.DrawReceipt(painter, printable);
     painter.end();
 }

@@ -2,10 +2,13 @@
 
 #include "ReceiptDrawing.h"
 
+#include <QPoint>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
+class FormUnderlay;
 class QPrinter;
 class SettingsStore;
 
@@ -28,12 +31,20 @@ std::unique_ptr<QPrinter> AcquirePrinterSettings(SettingsStore &settings);
 // Sets the stored paper format on the printer.
 void PreparePrinterPaper(QPrinter &printer, const StoredSettings &stored);
 
+// What only the preview draws: the picture of the pre-printed form under the values, and print
+// offsets (screen pixels) being tried in place of the stored ones.
+struct PreviewExtras {
+    const FormUnderlay *form = nullptr;
+    std::optional<QPoint> offset;
+};
+
 // The printer-to-screen resolution ratios and the printable area, and the receipt drawn there.
 void renderReceipt(QPrinter &printer, const SettingsStore &settings, const PrintTexts &texts,
-                   bool printDate);
-// The receipt as the settings draw it on a page of the resolution.
+                   bool printDate, const PreviewExtras &extras = {});
+// The receipt as the settings draw it on a page of the resolution, moved by the offset given in
+// place of the stored one.
 ReceiptDrawing drawingFor(const SettingsStore &settings, const PrintTexts &texts, bool printDate,
-                          int dotsPerInch);
+                          int dotsPerInch, std::optional<QPoint> offset = std::nullopt);
 
 // Prints the calibration page on the run's printer and paper. Says so when there is no
 // printer.

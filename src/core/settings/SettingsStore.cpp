@@ -27,6 +27,12 @@ void SettingsStore::loadFonts()
     emit changed();
 }
 
+void SettingsStore::loadFormPicture()
+{
+    m_formPicture = FormPicture::load(m_programFolder);
+    emit changed();
+}
+
 bool SettingsStore::setPrintLayout(const PrintLayout &layout)
 {
     const QString style = layout.valuesOnly ? QStringLiteral("1") : QStringLiteral("0");
@@ -45,6 +51,19 @@ bool SettingsStore::setPrintLayout(const PrintLayout &layout)
     values.marginY = TextNumber::toInt(layout.marginY);
     adopt(values);
     return true;
+}
+
+SettingsStore::PrintLayout SettingsStore::printLayout() const
+{
+    const StoredSettings &v = m_values;
+    return {v.title,
+            v.bottomRemark,
+            v.paper,
+            QString::number(v.offsetX),
+            QString::number(v.offsetY),
+            v.printStyle != 0,
+            QString::number(v.marginX),
+            QString::number(v.marginY)};
 }
 
 bool SettingsStore::setCustomPaper(const QString &widthMm, const QString &heightMm)
@@ -95,6 +114,23 @@ bool SettingsStore::setFonts(const PrintFonts &fonts)
     if (!fonts.save(m_programFolder) && !fonts.save(m_programFolder))
         return false;
     m_fonts = fonts;
+    emit changed();
+    return true;
+}
+
+bool SettingsStore::setFormPicture(const QString &chosenPicture, const FormMarks &marks)
+{
+    if (!FormPicture::store(m_programFolder, chosenPicture, marks, &m_formPicture))
+        return false;
+    emit changed();
+    return true;
+}
+
+bool SettingsStore::clearFormPicture()
+{
+    if (!FormPicture::clear(m_programFolder))
+        return false;
+    m_formPicture = FormPicture();
     emit changed();
     return true;
 }

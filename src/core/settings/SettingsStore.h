@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FormPicture.h"
 #include "ItemTables.h"
 #include "PrintFonts.h"
 #include "StoredSettings.h"
@@ -26,6 +27,7 @@ public:
     // Reads the settings rows; a store that cannot be read leaves the values as they were.
     void load();
     void loadFonts();
+    void loadFormPicture();
 
     // The print settings page's statement; offsets and margins as typed, stored as typed.
     struct PrintLayout {
@@ -39,12 +41,19 @@ public:
         QString marginY;
     };
     bool setPrintLayout(const PrintLayout &layout);
+    // The layout as this run prints it, the offsets and margins as numbers.
+    PrintLayout printLayout() const;
     bool setCustomPaper(const QString &widthMm, const QString &heightMm);
     bool setDisplayRange(int range);
     bool setPrinterName(const QString &printerName);
     bool setSeal(const QString &x, const QString &y, bool printSeal);
     // Writes the font file of the program folder.
     bool setFonts(const PrintFonts &fonts);
+
+    // The picture of a blank pre-printed form that the preview shows under the values.
+    const FormPicture &formPicture() const { return m_formPicture; }
+    bool setFormPicture(const QString &chosenPicture, const FormMarks &marks);
+    bool clearFormPicture();
 
     // The form's defaults after a save or correction committed them with its receipt.
     void adoptFormDefaults(const StoredSettings &defaults);
@@ -63,4 +72,5 @@ private:
     QString m_programFolder;
     StoredSettings m_values;
     PrintFonts m_fonts;
+    FormPicture m_formPicture;
 };

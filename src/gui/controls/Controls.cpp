@@ -1,5 +1,20 @@
 #include "Controls.h"
 
+#include <QAction>
+#include <QToolBar>
+
+QAction *addToolBarAction(QToolBar *bar, const char *id, const QString &text,
+                          QList<QKeySequence> keys)
+{
+    QAction *action = bar->addAction(text);
+    action->setObjectName(QLatin1String(id));
+    const QKeySequence accessKey = QKeySequence::mnemonic(text);
+    if (!accessKey.isEmpty())
+        keys.prepend(accessKey);
+    action->setShortcuts(keys);
+    return action;
+}
+
 void setColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
 {
     QPalette palette = widget->palette();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QKeySequence>
+#include <QList>
 #include <QPalette>
 #include <QString>
 #include <QWidget>
@@ -11,6 +13,14 @@ template <typename Control> Control *numbered(Control *control, const char *id)
     control->setObjectName(QLatin1String(id));
     return control;
 }
+
+class QAction;
+class QToolBar;
+
+// A toolbar entry. Toolbar buttons do not take the access keys their texts show: the action
+// takes Alt and its underlined letter itself, besides the keys given.
+QAction *addToolBarAction(QToolBar *bar, const char *id, const QString &text,
+                          QList<QKeySequence> keys = {});
 
 void setColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour);
 // Paints the widget's own background in the colour.

@@ -4,6 +4,8 @@
 #include "HelpFile.h"
 #include "core/base/TypedText.h"
 #include "core/desk/ReceiptDesk.h"
+#include "core/drawing/FormUnderlay.h"
+#include "core/drawing/PaperFormats.h"
 #include "core/drawing/ReceiptPdf.h"
 #include "core/drawing/ReceiptPrinter.h"
 #include "core/receipts/AmountCapitals.h"
@@ -675,10 +677,26 @@ void CReceiptBookDlg::PrintSelectedRecords()
         m_desk->recordPrintedRows(sent);
 }
 
-void CReceiptBookDlg::DrawPreviewPage(QPrinter &printer)
+void CReceiptBookDlg::DrawPreviewPage(QPrinter &printer,
+                                      const ReceiptPrinter::PreviewExtras &extras)
 {
     const PrintTexts texts = FillPrintTextsFromForm();
-    ReceiptPrinter::renderReceipt(printer, m_settings, texts, m_values.dateSwitch);
+    ReceiptPrinter::renderReceipt(printer, m_settings, texts, m_values.dateSwitch, extras);
+}
+
+std::unique_ptr<FormUnderlay> CReceiptBookDlg::formUnderPreview()
+{
+    const StoredSettings &stored = m_settings.values();
+    if (stored.printStyle == 0 || !m_settings.formPicture().isSet())
+        return nullptr;
+    QString problem;
+    auto form = FormUnderlay::load(
+        m_settings.formPicture(), m_settings.programFolder(),
+        PaperFormats::nominalSizeMm(stored.paper, stored.paperWidthMm, stored.paperHeightMm),
+        &problem);
+    if (!form)
+        MessageBoxes::warn(this, problem, QStringLiteral("表单底图"));
+    return form;
 }
 
 void CReceiptBookDlg::OpenPrintPreview()
@@ -692,7 +710,11 @@ void CReceiptBookDlg::OpenPrintPreview()
     }
     ReceiptPrinter::PreparePrinterPaper(*printer, m_settings.values());
     auto *frame = new CMainFrame(
-        std::move(printer), [this](QPrinter &target) { DrawPreviewPage(target); }, this);
+        std::move(printer),
+        [this](QPrinter &target, const ReceiptPrinter::PreviewExtras &extras) {
+            DrawPreviewPage(target, extras);
+        },
+        this, m_settings, formUnderPreview());
     connect(frame, &CMainFrame::pdfExportRequested, this,
             [this, frame] { ExportFormToPdf(frame); });
     frame->showMaximized();

@@ -3,6 +3,7 @@
 #include "core/desk/ReceiptDesk.h"
 #include "core/drawing/PrintTexts.h"
 #include "core/drawing/ReceiptPdf.h"
+#include "core/drawing/ReceiptPrinter.h"
 #include "core/settings/ItemTables.h"
 
 #include <QDateTime>
@@ -14,6 +15,7 @@
 
 class CAutoCompleteCombo;
 class CSortListCtrl;
+class FormUnderlay;
 class DialogUnits;
 class Ledger;
 class QCheckBox;
@@ -96,7 +98,10 @@ private:
     PrintTexts FillPrintTextsFromRow(int row) const;
     void printForm();
     void PrintSelectedRecords();
-    void DrawPreviewPage(QPrinter &printer);
+    // The form picture of the program folder when the preview shows one; says why when it
+    // cannot.
+    std::unique_ptr<FormUnderlay> formUnderPreview();
+    void DrawPreviewPage(QPrinter &printer, const ReceiptPrinter::PreviewExtras &extras);
     void OpenPrintPreview();
     // The receipt in the form, or the selected ledger rows, as a PDF file the user chooses.
     void ExportFormToPdf(QWidget *parent);

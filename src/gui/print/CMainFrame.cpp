@@ -1,15 +1,20 @@
 #include "CMainFrame.h"
 
+#include "PreviewAlignment.h"
+#include "core/drawing/FormUnderlay.h"
+#include "gui/controls/Controls.h"
 #include "gui/controls/MessageBoxes.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QKeySequence>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QToolBar>
 
 CMainFrame::CMainFrame(std::unique_ptr<QPrinter> printer, PreviewDrawCallback draw,
-                       QWidget *parentWindow)
+                       QWidget *parentWindow, SettingsStore &settings,
+                       std::unique_ptr<FormUnderlay> form)
     : m_printer(std::move(printer)), m_draw(std::move(draw)), m_parentWindow(parentWindow),
       m_preview(new QPrintPreviewWidget(m_printer.get(), this))
 {
@@ -17,9 +22,12 @@ CMainFrame::CMainFrame(std::unique_ptr<QPrinter> printer, PreviewDrawCallback dr
     setWindowTitle(titleFor(parentWindow->windowTitle()));
     setWindowIcon(parentWindow->windowIcon());
     setCentralWidget(m_preview);
-    connect(m_preview, &QPrintPreviewWidget::paintRequested, this,
-            [this](QPrinter *target) { m_draw(*target); });
-    addToolBarActions();
+    connect(m_preview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *target) {
+        m_draw(*target, m_alignment ? m_alignment->extras() : ReceiptPrinter::PreviewExtras());
+    });
+    QToolBar *bar = addToolBarActions();
+    if (form)
+        m_alignment = new PreviewAlignment(settings, std::move(form), m_preview, bar);
     setGeometry(200, 200, 300, 300);
 }
 
@@ -27,6 +35,10 @@ CMainFrame::~CMainFrame() = default;
 
 void CMainFrame::closeEvent(QCloseEvent *event)
 {
+    if (m_alignment && !m_alignment->mayClose(this)) {
+        event->ignore();
+        return;
+    }
     // The parent comes back before this window goes, so the program always has a window.
     if (m_parentWindow)
         m_parentWindow->show();
@@ -39,22 +51,13 @@ QString CMainFrame::titleFor(const QString &parentTitle)
                                  : parentTitle + QStringLiteral(" (预览)");
 }
 
-void CMainFrame::addToolBarActions()
+QToolBar *CMainFrame::addToolBarActions()
 {
     QToolBar *bar = addToolBar(QStringLiteral("预览"));
     bar->setMovable(false);
-    // Toolbar buttons do not take the access keys their texts show: each action takes Alt and
-    // its underlined letter itself, besides the usual keys of its command.
     const auto add = [this, bar](const char *id, const QString &text, auto slot,
-                                 QList<QKeySequence> keys = {}) {
-        QAction *action = bar->addAction(text);
-        action->setObjectName(QLatin1String(id));
-        const QKeySequence accessKey = QKeySequence::mnemonic(text);
-        if (!accessKey.isEmpty())
-            keys.prepend(accessKey);
-        action->setShortcuts(keys);
-        connect(action, &QAction::triggered, this, slot);
-        return action;
+                                 const QList<QKeySequence> &keys = {}) {
+        connect(addToolBarAction(bar, id, text, keys), &QAction::triggered, this, slot);
     };
     add("print", QStringLiteral("打印(&P)..."), &CMainFrame::refusePrinting,
         QKeySequence::keyBindings(QKeySequence::Print));
@@ -68,13 +71,14 @@ void CMainFrame::addToolBarActions()
     add("onePage", QStringLiteral("一页(&O)"),
         [this] { m_preview->setViewMode(QPrintPreviewWidget::SinglePageView); });
     add("zoomIn", QStringLiteral("放大(&I)"), [this] { m_preview->zoomIn(); });
-    add("zoomOut", QStringLiteral("缩小(&M)"), [this] { m_preview->zoomOut(); });
+    add("zoomOut", QStringLiteral("缩小(&U)"), [this] { m_preview->zoomOut(); });
     add("fitPage", QStringLiteral("整页(&F)"), [this] { m_preview->fitInView(); });
     bar->addSeparator();
     add("close", QStringLiteral("关闭(&C)"), &QWidget::close,
         QKeySequence::keyBindings(QKeySequence::Close) + QList<QKeySequence>{Qt::Key_Escape});
     bar->addSeparator();
     add("exportPdf", QStringLiteral("导出PDF(&D)..."), &CMainFrame::pdfExportRequested);
+    return bar;
 }
 
 void CMainFrame::refusePrinting()

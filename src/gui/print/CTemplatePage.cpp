@@ -1,6 +1,7 @@
 #include "CTemplatePage.h"
 
 #include "CFontSetDlg.h"
+#include "CFormPictureDlg.h"
 #include "CPaperSizeDlg.h"
 #include "CPrinterSelectDlg.h"
 #include "CSealDlg.h"
@@ -20,6 +21,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -102,6 +104,15 @@ CTemplatePage::CTemplatePage(SettingsStore &settings, QWidget *parent)
     connect(calibrationPdf, &QPushButton::clicked, this, &CTemplatePage::exportCalibrationPage);
     layout->addWidget(printCalibration, 8, 0, 1, 2);
     layout->addWidget(calibrationPdf, 8, 2, 1, 2);
+    auto *separator = new QFrame(this);
+    separator->setFrameShape(QFrame::HLine);
+    separator->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(separator, 9, 0, 1, 5);
+    // The picture of a pre-printed form under the preview.
+    auto *formPicture =
+        numbered(new CHoverButton(QStringLiteral("表单底图(&B)..."), this), "formPicture");
+    connect(formPicture, &QPushButton::clicked, this, &CTemplatePage::openDialog<CFormPictureDlg>);
+    layout->addWidget(formPicture, 10, 0, 1, 2);
     layout->setRowStretch(6, 1);
     loadStoredTexts();
     m_title->setFocus();
@@ -147,6 +158,11 @@ void CTemplatePage::save()
                                     m_offsetX->text(), m_offsetY->text(), m_overprint->isChecked(),
                                     m_marginX->text(), m_marginY->text()}))
         return;
+    tellSaved(this);
+}
+
+void CTemplatePage::tellSaved(QWidget *parent)
+{
     MessageBoxes::ask(
-        this, {QStringLiteral("保存成功！"), QStringLiteral("恭喜"), QMessageBox::Information});
+        parent, {QStringLiteral("保存成功！"), QStringLiteral("恭喜"), QMessageBox::Information});
 }

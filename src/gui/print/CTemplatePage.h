@@ -17,6 +17,8 @@ public:
     explicit CTemplatePage(SettingsStore &settings, QWidget *parent = nullptr);
 
     void save();
+    // What a save of the print settings says when the store took it.
+    static void tellSaved(QWidget *parent);
     // The calibration page as a PDF file the user chooses.
     void exportCalibrationPage();
 

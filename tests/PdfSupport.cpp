@@ -103,16 +103,24 @@ QSizeF shownPageSize(const QString &pdfPath)
     return rotation.captured(1).toInt() % 180 == 90 ? media.transposed() : media;
 }
 
+QImage pageImage(const QString &pdfPath, int page, bool colour)
+{
+    const QTemporaryDir folder;
+    const QString base = folder.filePath(QStringLiteral("page"));
+    const QString number = QString::number(page);
+    QStringList arguments = {"-r", "100", "-singlefile", "-f", number, "-l", number};
+    if (!colour)
+        arguments << "-gray";
+    QProcess::execute(QStringLiteral("pdftoppm"), arguments << pdfPath << base);
+    return QImage(base + (colour ? QStringLiteral(".ppm") : QStringLiteral(".pgm")));
+}
+
 namespace
 {
 
 QImage renderedPage(const QString &pdfPath)
 {
-    const QTemporaryDir folder;
-    const QString base = folder.filePath(QStringLiteral("page"));
-    QProcess::execute(QStringLiteral("pdftoppm"),
-                      {"-r", "100", "-gray", "-singlefile", "-l", "1", pdfPath, base});
-    return QImage(base + QStringLiteral(".pgm"));
+    return pageImage(pdfPath, 1, false);
 }
 
 int inkWithoutNeighbour(const QImage &a, const QImage &b)

@@ -2,6 +2,7 @@
 
 #include "core/drawing/PrintTexts.h"
 
+#include <QImage>
 #include <QList>
 #include <QRectF>
 #include <QSizeF>
@@ -36,6 +37,8 @@ Page printReceiptToFile(const QString &pdfPath, const SettingsStore &settings,
 QSizeF shownPageSize(const QString &pdfPath);
 QStringList fonts(const QString &pdfPath);
 int pageCount(const QString &pdfPath);
+// One page (from 1) rendered at 100 dpi, in colour or in grey.
+QImage pageImage(const QString &pdfPath, int page, bool colour);
 
 // How many inked pixels of the first pages, rendered at 100 dpi, have no inked pixel within one
 // pixel on the other page (the larger count of the two directions). Two renderings of the same

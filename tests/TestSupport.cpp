@@ -24,6 +24,7 @@
 #include <QSqlRecord>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 namespace
 {
@@ -394,4 +395,17 @@ void chooseFromDataMenu(QWidget *mainWindow, char letter)
 bool inModifyMode(QWidget *mainWindow)
 {
     return mainWindow->findChild<QPushButton *>("6")->text() == QStringLiteral("修改并打印(&M)");
+}
+
+// Alt and a letter, as a clerk presses them on the window; the offscreen window system leaves the
+// closed menu whose entry opened the window active, so the window is activated first. A button
+// takes its letter as an animated click: it is clicked a moment later, and the events are let
+// run until then.
+void pressAlt(QWidget *window, Qt::Key key)
+{
+    window->windowHandle()->requestActivate();
+    QVERIFY(QTest::qWaitFor(
+        [window] { return QGuiApplication::focusWindow() == window->windowHandle(); }));
+    QTest::keyClick(window, key, Qt::AltModifier);
+    QTest::qWait(300);
 }

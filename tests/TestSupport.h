@@ -123,6 +123,9 @@ class SortableRows;
 // The texts of one column of a list, top to bottom.
 QStringList columnTexts(const SortableRows &rows, int column);
 
+// Alt and a letter pressed on the window as a clerk presses them, and the events let run until a
+// button that takes the letter has been clicked.
+void pressAlt(QWidget *window, Qt::Key key);
 // Types like a keyboard would, one character at a time (Chinese included).
 void typeInto(QWidget *target, const QString &text);
 // The events a double-click delivers: press, release, double-click, release.

@@ -72,19 +72,6 @@ void onNextWindow(const std::function<void(QWidget *)> &fill, const std::functio
     open();
 }
 
-// Alt and a letter, as a clerk presses them on the window; the offscreen window system leaves the
-// closed menu whose entry opened the window active, so the window is activated first. A button
-// takes its letter as an animated click: it is clicked a moment later, and the events are let
-// run until then.
-void pressAlt(QWidget *window, Qt::Key key)
-{
-    window->windowHandle()->requestActivate();
-    QVERIFY(QTest::qWaitFor(
-        [window] { return QGuiApplication::focusWindow() == window->windowHandle(); }));
-    QTest::keyClick(window, key, Qt::AltModifier);
-    QTest::qWait(300);
-}
-
 void setText(QWidget *window, const char *id, const QString &text)
 {
     window->findChild<QLineEdit *>(id)->setText(text);

@@ -36,6 +36,7 @@ CFormPictureDlg::CFormPictureDlg(SettingsStore &settings, QWidget *parent)
       m_file(new QLabel(this)), m_nextClick(new QLabel(this)), m_fit(new QLabel(this))
 {
     setWindowTitle(Caption);
+    m_view->setObjectName(QStringLiteral("formView"));
     auto *layout = new QGridLayout(this);
     auto *choose = numbered(new CHoverButton(QStringLiteral("选择图片(&O)..."), this), "choose");
     connect(choose, &QPushButton::clicked, this, &CFormPictureDlg::choosePicture);

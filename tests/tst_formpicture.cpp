@@ -214,6 +214,11 @@ void FormPictureTest::init()
 
 void FormPictureTest::cleanup()
 {
+    // A test that failed half-way may leave its preview open.
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<CMainFrame *>(window))
+            delete window;
+    }
     m_main.reset();
     m_boxes.reset();
     m_folder.reset();

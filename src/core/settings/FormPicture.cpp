@@ -65,9 +65,15 @@ FormPicture FormPicture::load(const QString &folder)
 
 QImage FormPicture::readImage(const QString &path)
 {
+    // A whole form scanned at 600 dpi is larger than Qt reads by default; 1200 dpi still fits.
+    constexpr int LargestPictureMegabytes = 1024;
+    const int usualLimit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(std::max(usualLimit, LargestPictureMegabytes));
     QImageReader reader(path);
     reader.setAutoTransform(true);
-    return reader.read();
+    const QImage picture = reader.read();
+    QImageReader::setAllocationLimit(usualLimit);
+    return picture;
 }
 
 QString FormPicture::path(const QString &folder) const

@@ -83,10 +83,10 @@ CFormPictureDlg::CFormPictureDlg(SettingsStore &settings, QWidget *parent)
     layout->addWidget(quit, 8, 4);
 
     const FormPicture &stored = m_settings.formPicture();
-    if (stored.isSet() && showPicture(stored.path(m_settings.programFolder())))
+    const QString storedPath = stored.path(m_settings.programFolder());
+    showPicture(storedPath, FormPicture::readImage(storedPath));
+    if (!m_pictureSize.isEmpty())
         showMarks(stored.marks());
-    else
-        showPicture(QString());
     choose->setFocus();
 }
 
@@ -98,14 +98,15 @@ void CFormPictureDlg::choosePicture()
                                                     FormPicture::ChooserFilter);
     if (chosen.isEmpty())
         return;
-    if (FormPicture::readImage(chosen).isNull()) {
+    const QImage picture = FormPicture::readImage(chosen);
+    if (picture.isNull()) {
         MessageBoxes::warn(
             this,
             QStringLiteral("无法读取图片“%1”：请选择 PNG、JPEG、BMP 或 TIFF 图片。").arg(chosen),
             Caption);
         return;
     }
-    showPicture(chosen);
+    showPicture(chosen, picture);
     clearFields();
 }
 
@@ -118,19 +119,18 @@ void CFormPictureDlg::clearFields()
     showFit();
 }
 
-bool CFormPictureDlg::showPicture(const QString &path)
+void CFormPictureDlg::showPicture(const QString &path, const QImage &picture)
 {
-    m_picture = path.isEmpty() ? QImage() : FormPicture::readImage(path);
-    m_picturePath = m_picture.isNull() ? QString() : path;
-    m_view->setPicture(m_picture);
-    m_file->setText(m_picture.isNull() ? QStringLiteral("没有底图")
-                                       : QStringLiteral("%1（%2×%3 像素）")
-                                             .arg(QFileInfo(path).fileName())
-                                             .arg(m_picture.width())
-                                             .arg(m_picture.height()));
+    m_pictureSize = picture.size();
+    m_picturePath = picture.isNull() ? QString() : path;
+    m_view->setPicture(picture);
+    m_file->setText(picture.isNull() ? QStringLiteral("没有底图")
+                                     : QStringLiteral("%1（%2×%3 像素）")
+                                           .arg(QFileInfo(path).fileName())
+                                           .arg(picture.width())
+                                           .arg(picture.height()));
     m_nextMark = 0;
-    m_nextClick->setText(m_picture.isNull() ? QString() : QStringLiteral("下一次点击设置标记 1"));
-    return !m_picture.isNull();
+    m_nextClick->setText(picture.isNull() ? QString() : QStringLiteral("下一次点击设置标记 1"));
 }
 
 void CFormPictureDlg::markClicked(const QPointF &picturePoint)
@@ -184,13 +184,13 @@ QSizeF CFormPictureDlg::paperMm() const
 void CFormPictureDlg::showFit()
 {
     const std::optional<FormMarks> marks = typedMarks();
-    if (m_picture.isNull() || !marks) {
+    if (m_pictureSize.isEmpty() || !marks) {
         m_fit->clear();
         return;
     }
     m_view->setMark(0, marks->picture1);
     m_view->setMark(1, marks->picture2);
-    const FormFit fit(*marks, m_picture.size(), paperMm());
+    const FormFit fit(*marks, m_pictureSize, paperMm());
     m_fit->setText(fit.holds() ? QStringLiteral("每像素 %1 毫米（%2 dpi），转动 %3°")
                                      .arg(fit.millimetresPerPixel(), 0, 'f', 4)
                                      .arg(fit.dotsPerInch(), 0, 'f', 0)
@@ -200,7 +200,7 @@ void CFormPictureDlg::showFit()
 
 void CFormPictureDlg::save()
 {
-    if (m_picture.isNull()) {
+    if (m_pictureSize.isEmpty()) {
         MessageBoxes::warn(this, QStringLiteral("请先选择表单的图片。"), Caption);
         return;
     }
@@ -209,7 +209,7 @@ void CFormPictureDlg::save()
         MessageBoxes::warn(this, QStringLiteral("请填写两个标记在图片上和纸上的位置。"), Caption);
         return;
     }
-    const FormFit fit(*marks, m_picture.size(), paperMm());
+    const FormFit fit(*marks, m_pictureSize, paperMm());
     if (!fit.holds()) {
         MessageBoxes::warn(this, fit.problem(), Caption);
         return;
@@ -235,7 +235,7 @@ void CFormPictureDlg::clear()
             Caption);
         return;
     }
-    showPicture(QString());
+    showPicture(QString(), QImage());
     clearFields();
     MessageBoxes::ask(this,
                       {QStringLiteral("已清除表单底图。"), Caption, QMessageBox::Information});

@@ -3,13 +3,14 @@
 #include "core/settings/FormPicture.h"
 
 #include <QDialog>
-#include <QImage>
+#include <QSize>
 
 #include <array>
 #include <optional>
 
 class FormMarkView;
 class SettingsStore;
+class QImage;
 class QLabel;
 class QLineEdit;
 
@@ -25,7 +26,7 @@ public:
 
 private:
     void choosePicture();
-    bool showPicture(const QString &path);
+    void showPicture(const QString &path, const QImage &picture);
     void markClicked(const QPointF &picturePoint);
     void showMarks(const FormMarks &marks);
     void showFit();
@@ -38,7 +39,7 @@ private:
 
     SettingsStore &m_settings;
     QString m_picturePath;
-    QImage m_picture;
+    QSize m_pictureSize; // empty while there is no picture
     FormMarkView *m_view;
     QLabel *m_file;
     QLabel *m_nextClick;

@@ -409,3 +409,22 @@ void pressAlt(QWidget *window, Qt::Key key)
     QTest::keyClick(window, key, Qt::AltModifier);
     QTest::qWait(300);
 }
+
+void inSettingsWindow(QWidget *mainWindow, int page,
+                      const std::function<void(QWidget *window)> &work)
+{
+    bool done = false;
+    const NextModalWindow settings([&](QWidget *window) {
+        QCOMPARE(window->windowTitle(), "设置");
+        window->windowHandle()->requestActivate();
+        QVERIFY(QTest::qWaitFor(
+            [window] { return QGuiApplication::focusWindow() == window->windowHandle(); }));
+        for (int turn = 0; turn < page; ++turn)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        work(window);
+        done = true;
+        window->close();
+    });
+    pressAlt(mainWindow, Qt::Key_I);
+    QVERIFY(done);
+}

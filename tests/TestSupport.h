@@ -126,6 +126,10 @@ QStringList columnTexts(const SortableRows &rows, int column);
 // Alt and a letter pressed on the window as a clerk presses them, and the events let run until a
 // button that takes the letter has been clicked.
 void pressAlt(QWidget *window, Qt::Key key);
+// Opens the settings window from the main window with Alt+I, run modally as the program runs
+// it, turns to the page with Ctrl+Tab, does the work there and closes the window.
+void inSettingsWindow(QWidget *mainWindow, int page,
+                      const std::function<void(QWidget *window)> &work);
 // Types like a keyboard would, one character at a time (Chinese included).
 void typeInto(QWidget *target, const QString &text);
 // The events a double-click delivers: press, release, double-click, release.

@@ -252,22 +252,11 @@ QString AuditLogTest::verifyInTheWindow()
 
 void AuditLogTest::onUsersPage(const std::function<void(QWidget *page)> &work)
 {
-    bool done = false;
-    const NextModalWindow settings([&](QWidget *window) {
-        QCOMPARE(window->windowTitle(), "设置");
-        window->windowHandle()->requestActivate();
-        QVERIFY(QTest::qWaitFor(
-            [window] { return QGuiApplication::focusWindow() == window->windowHandle(); }));
-        for (int turn = 0; turn < 2; ++turn)
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    inSettingsWindow(m_main.get(), 2, [&](QWidget *window) {
         auto *page = window->findChild<CUsersPage *>();
         QVERIFY(page->isVisible());
         work(page);
-        done = true;
-        window->close();
     });
-    pressAlt(m_main.get(), Qt::Key_I);
-    QVERIFY(done);
 }
 
 void AuditLogTest::everyActionLeavesExactlyItsRow()

@@ -245,17 +245,11 @@ void FormPictureTest::fillForm(const QString &payer, const QString &amount)
 
 void FormPictureTest::onPrintSettingsPage(const std::function<void(QWidget *page)> &work)
 {
-    bool done = false;
-    const NextModalWindow settings([&](QWidget *window) {
-        QCOMPARE(window->windowTitle(), "设置");
+    inSettingsWindow(m_main.get(), 0, [&](QWidget *window) {
         auto *page = window->findChild<CTemplatePage *>();
         QVERIFY(page->isVisible());
         work(page);
-        done = true;
-        window->close();
     });
-    pressAlt(m_main.get(), Qt::Key_I);
-    QVERIFY(done);
 }
 
 void FormPictureTest::alignTheScannedForm()

@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -34,12 +35,27 @@ namespace
 // Fewer inked pixels than this without a counterpart: the same receipt.
 constexpr int MatchingInk = 100;
 
-int completedJobs(const QString &queue)
+// The numbers of the queue's completed jobs. The print service keeps a limited history, so a
+// count of them stops growing once it is full; the numbers keep growing.
+QList<int> completedJobs(const QString &queue)
 {
     QProcess lpstat;
     lpstat.start("lpstat", {"-W", "completed", "-o", queue});
     lpstat.waitForFinished();
-    return lpstat.readAllStandardOutput().count('\n');
+    QList<int> numbers;
+    for (const QByteArray &line : lpstat.readAllStandardOutput().split('\n')) {
+        const QByteArray job = line.split(' ').value(0);
+        if (job.startsWith(queue.toUtf8() + '-'))
+            numbers << job.mid(queue.size() + 1).toInt();
+    }
+    return numbers;
+}
+
+int jobsAfter(const QString &queue, int number)
+{
+    const QList<int> numbers = completedJobs(queue);
+    return int(
+        std::count_if(numbers.begin(), numbers.end(), [number](int n) { return n > number; }));
 }
 
 void fillForm(QWidget *window, const QString &payer, const QString &amount)
@@ -235,10 +251,12 @@ void PrintJobTest::chosenPrinterGetsTheJob()
     m_folder->exec("insert into table2 values ('1', 'Null', '0', '0', '0', '0', '0')");
     CReceiptBookDlg *window = openWindow();
     fillForm(window, "赵六", "6");
-    const int completed = completedJobs("Null");
+    const QList<int> completed = completedJobs("Null");
+    const int newest =
+        completed.isEmpty() ? 0 : *std::max_element(completed.begin(), completed.end());
     const QStringList before = Pdf::queueFiles();
     chooseFromSaveMenu(window, 'p');
-    QTRY_COMPARE_WITH_TIMEOUT(completedJobs("Null"), completed + 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(jobsAfter("Null", newest), 1, 30000);
     QCOMPARE(Pdf::queueFiles(), before);
 }
 

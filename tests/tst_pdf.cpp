@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -92,6 +93,7 @@ private slots:
     void previewIsWorkedFromTheKeyboard();
     void calibrationBoxesFollowTheSavedOffset();
     void calibrationGridLabelsStandTenMillimetresApart();
+    void progressStaysAwayWhileTheClerkReadsTheMessage();
 
 private:
     CReceiptBookDlg *openMainWindow();
@@ -423,6 +425,29 @@ void PdfTest::calibrationGridLabelsStandTenMillimetresApart()
     QVERIFY(ten.isValid() && twenty.isValid());
     QVERIFY2(qAbs(twenty.left() - ten.left() - 10 * PointsPerMm) < 0.5,
              qPrintable(QString::number(twenty.left() - ten.left())));
+}
+
+// The PDF is written in a moment, then the message says where it went; the clerk reads it for a
+// while. The progress window of the finished work must not come up over the message and take
+// its keys.
+void PdfTest::progressStaysAwayWhileTheClerkReadsTheMessage()
+{
+    m_viewer = false; // "… 但没有可以打开它的程序。"
+    CTemplatePage page(m_folder->settings());
+    page.show();
+    QStringList progressShownMeanwhile;
+    const MessageBoxes::Hook recorder = MessageBoxes::setHook([&](const MessageBoxes::Request &) {
+        QTest::qWait(4500);
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QProgressDialog *>(window) && window->isVisible())
+                progressShownMeanwhile << window->windowTitle();
+        }
+        return QMessageBox::Ok;
+    });
+    page.findChild<QPushButton *>("calibrationPdf")->click();
+    MessageBoxes::setHook(recorder);
+    QVERIFY(QFile::exists(m_answer));
+    QCOMPARE(progressShownMeanwhile, QStringList());
 }
 
 QTEST_MAIN(PdfTest)

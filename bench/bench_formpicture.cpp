@@ -70,8 +70,10 @@ int main(int argc, char *argv[])
     std::printf("A4 form scanned at %d dpi: %d x %d pixels\n", dpi, scan.width(), scan.height());
     for (const char *format : {"png", "jpg"}) {
         const QString chosen = QDir(folder).filePath(QStringLiteral("scan.") + format);
-        scan.save(chosen);
-        settings.setFormPicture(chosen, marks);
+        if (!scan.save(chosen) || !settings.setFormPicture(chosen, marks)) {
+            std::fprintf(stderr, "the %s picture could not be stored\n", format);
+            return 1;
+        }
         QString problem;
         const double load = fastestOf(3, [&] {
             FormUnderlay::load(settings.formPicture(), folder, QSizeF(210, 297), &problem);
@@ -82,6 +84,10 @@ int main(int argc, char *argv[])
     QString problem;
     const auto form =
         FormUnderlay::load(settings.formPicture(), folder, QSizeF(210, 297), &problem);
+    if (!form) {
+        std::fprintf(stderr, "%s\n", qPrintable(problem));
+        return 1;
+    }
     auto printer = ReceiptPrinter::AcquirePrinterSettings(settings);
     if (!printer)
         printer = std::make_unique<QPrinter>(QPrinter::HighResolution);

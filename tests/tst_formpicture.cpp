@@ -128,6 +128,7 @@ private slots:
     void fitCarriesBothMarksAndEveryOtherPoint();
     void badPictureOrMarksStoreNothing_data();
     void badPictureOrMarksStoreNothing();
+    void marksAreSetFromTheKeyboardToo();
     void clerkAlignsTheFormMovesTheValuesAndPrintsThere();
     void printsAndPdfsHoldNoPixelOfThePicture();
     void leavingWithMovedValuesAsks();
@@ -146,6 +147,8 @@ private:
     QGraphicsView *previewView(CMainFrame *frame) const;
     QImage previewPixels(CMainFrame *frame) const;
     void pressOnPreview(CMainFrame *frame, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
+    // Drags the page to the left by so many pixels of the screen.
+    void dragOnPreview(CMainFrame *frame, int leftPixels);
     QString printFromTheForm();
     void storeTheScannedForm();
 
@@ -308,6 +311,18 @@ QImage FormPictureTest::previewPixels(CMainFrame *frame) const
     return previewView(frame)->viewport()->grab().toImage();
 }
 
+void FormPictureTest::dragOnPreview(CMainFrame *frame, int leftPixels)
+{
+    QWidget *viewport = previewView(frame)->viewport();
+    const QPoint start = viewport->rect().center();
+    const QPoint end = start - QPoint(leftPixels, 0);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+    QMouseEvent move(QEvent::MouseMove, end, viewport->mapToGlobal(end), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, end);
+}
+
 void FormPictureTest::pressOnPreview(CMainFrame *frame, Qt::Key key,
                                      Qt::KeyboardModifiers modifiers)
 {
@@ -372,8 +387,7 @@ void FormPictureTest::badPictureOrMarksStoreNothing_data()
     QTest::addColumn<QString>("message");
     const QString scan = QStringLiteral("scan");
     QTest::newRow("not a picture")
-        << QStringLiteral("broken") << QList<double>{150, 150, 10, 10, 1400, 800, 100, 60}
-        << QStringLiteral("无法读取图片");
+        << QStringLiteral("broken") << QList<double>{} << QStringLiteral("无法读取图片");
     QTest::newRow("both marks on one spot of the picture")
         << scan << QList<double>{150, 150, 10, 10, 150, 150, 100, 60}
         << QStringLiteral("两个标记在同一处");
@@ -396,12 +410,15 @@ void FormPictureTest::badPictureOrMarksStoreNothing()
     QFETCH(QString, picture);
     QFETCH(QList<double>, typed);
     QFETCH(QString, message);
+    storeTheScannedForm(); // what stays
     if (picture == QStringLiteral("broken")) {
         m_chosenPicture = file("broken.png");
         QFile broken(m_chosenPicture);
         QVERIFY(broken.open(QIODevice::WriteOnly));
         broken.write("not a picture");
     }
+    const QByteArray storedPicture = fileBytes(file("表单底图.png"));
+    const QByteArray storedMarks = fileBytes(file(FormPicture::MarksFileName));
     CTemplatePage page(m_folder->settings());
     page.show();
     const NextModalWindow formWindow([&](QWidget *window) {
@@ -410,17 +427,52 @@ void FormPictureTest::badPictureOrMarksStoreNothing()
             auto *edit = window->findChild<QLineEdit *>(
                 QStringLiteral("mark%1_%2").arg(field / 4 + 1).arg(field % 4));
             edit->setFocus();
+            edit->selectAll();
             QTest::keyClicks(edit, QString::number(typed[field]));
         }
-        pressAlt(window, Qt::Key_S);
+        if (!typed.isEmpty())
+            pressAlt(window, Qt::Key_S);
         window->close();
     });
     pressAlt(&page, Qt::Key_B);
     QVERIFY(!m_boxes->texts().isEmpty());
     QVERIFY2(m_boxes->texts().first().startsWith(message), qPrintable(m_boxes->texts().first()));
     QCOMPARE(m_boxes->texts().count(QStringLiteral("保存成功！")), 0);
-    QVERIFY(!m_folder->settings().formPicture().isSet());
-    QCOMPARE(QDir(m_folder->path()).entryList({FormPicture::BaseName + "*"}), QStringList());
+    QVERIFY(m_folder->settings().formPicture().marks() == m_scan.marks());
+    QCOMPARE(QDir(m_folder->path()).entryList({FormPicture::BaseName + "*"}),
+             (QStringList{"表单底图.json", "表单底图.png"}));
+    QCOMPARE(fileBytes(file("表单底图.png")), storedPicture);
+    QCOMPARE(fileBytes(file(FormPicture::MarksFileName)), storedMarks);
+}
+
+// The cross moves with the arrow keys over the reduced picture, and Space sets the mark under it.
+void FormPictureTest::marksAreSetFromTheKeyboardToo()
+{
+    CTemplatePage page(m_folder->settings());
+    page.show();
+    QString markX;
+    QString markY;
+    QString focusedAfter;
+    const NextModalWindow formWindow([&](QWidget *window) {
+        pressAlt(window, Qt::Key_O);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), "formView");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        markX = window->findChild<QLineEdit *>("mark1_0")->text();
+        markY = window->findChild<QLineEdit *>("mark1_1")->text();
+        focusedAfter = QApplication::focusWidget()->objectName();
+        window->close();
+    });
+    pressAlt(&page, Qt::Key_B);
+    // The cross starts at the middle of the picture as shown, reduced to fit 640 x 480.
+    const QSize shown = m_scan.image.size().scaled(640, 480, Qt::KeepAspectRatio);
+    const double scale = double(shown.width()) / m_scan.image.width();
+    const QPoint cross = QRect(QPoint(0, 0), shown).center() + QPoint(10, -1);
+    QCOMPARE(markX, QString::number((cross.x() + 0.5) / scale, 'f', 2));
+    QCOMPARE(markY, QString::number((cross.y() + 0.5) / scale, 'f', 2));
+    QCOMPARE(focusedAfter, "mark1_2");
 }
 
 // The clerk's whole way: the scanned form set from the print settings page with two clicks, the
@@ -552,20 +604,17 @@ void FormPictureTest::leavingWithMovedValuesAsks()
     QCOMPARE(frame->findChild<QLabel *>("shownOffset")->text(), "打印偏差：左右 0  上下 10");
 
     // A drag of 20 screen pixels left at 100 % is 20 units more to the left.
-    QWidget *viewport = previewView(frame)->viewport();
-    const QPoint start = viewport->rect().center();
-    QTest::mousePress(viewport, Qt::LeftButton, {}, start);
-    QMouseEvent move(QEvent::MouseMove, start - QPoint(20, 0),
-                     viewport->mapToGlobal(start - QPoint(20, 0)), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(viewport, &move);
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, start - QPoint(20, 0));
+    dragOnPreview(frame, 20);
     QCOMPARE(frame->findChild<QLabel *>("shownOffset")->text(), "打印偏差：左右 -20  上下 10");
+    // At 200 % the same drag is half as many screen pixels of the paper.
+    frame->preview()->setZoomFactor(2);
+    dragOnPreview(frame, 20);
+    QCOMPARE(frame->findChild<QLabel *>("shownOffset")->text(), "打印偏差：左右 -30  上下 10");
 
     m_boxes->answerNext(QMessageBox::Cancel);
     pressOnPreview(frame, Qt::Key_Escape);
     QCOMPARE(m_boxes->texts(),
-             QStringList{"打印偏差已调整为左右 -20、上下 10，还没有保存。要保存吗？"});
+             QStringList{"打印偏差已调整为左右 -30、上下 10，还没有保存。要保存吗？"});
     QVERIFY(shownPreview() == frame);
     m_boxes->answerNext(QMessageBox::No);
     pressOnPreview(frame, Qt::Key_Escape);
@@ -573,6 +622,22 @@ void FormPictureTest::leavingWithMovedValuesAsks()
     QVERIFY(m_main->isVisible());
     QCOMPARE(m_folder->rows("select tableXSet, tableYSet from USER_SET"), storedOffsets);
     QCOMPARE(m_folder->settings().values().offsetX, 0);
+
+    // The print button refuses and closes the preview: the question comes, and Yes saves.
+    m_boxes->clear();
+    frame = openPreview();
+    QVERIFY(frame);
+    pressAlt(frame, Qt::Key_M);
+    pressOnPreview(frame, Qt::Key_Right);
+    m_boxes->answerNext(QMessageBox::Ok);
+    m_boxes->answerNext(QMessageBox::Yes);
+    pressAlt(frame, Qt::Key_P);
+    QTRY_VERIFY(!shownPreview());
+    QCOMPARE(m_boxes->texts(),
+             (QStringList{"请使用主窗口上的“打印并保存”按钮进行打印！",
+                          "打印偏差已调整为左右 1、上下 0，还没有保存。要保存吗？", "保存成功！"}));
+    QCOMPARE(m_folder->rows("select tableXSet, tableYSet from USER_SET"),
+             (QList<QStringList>{{"1", "0"}}));
 }
 
 void FormPictureTest::missingPictureLeavesThePreviewWithoutTheForm()

@@ -1,5 +1,6 @@
 #include "CalibrationPage.h"
 
+#include "PaperFormats.h"
 #include "ReceiptPrinter.h"
 #include "core/settings/SettingsStore.h"
 
@@ -8,7 +9,7 @@
 namespace
 {
 
-constexpr double MillimetresPerInch = 25.4;
+using PaperFormats::MillimetresPerInch;
 constexpr int GridStepMm = 5;
 constexpr int LabelStepMm = 10;
 

@@ -1,5 +1,7 @@
 #include "FormFit.h"
 
+#include "PaperFormats.h"
+
 #include <QLineF>
 
 #include <cmath>
@@ -7,8 +9,6 @@
 
 namespace
 {
-
-constexpr double MillimetresPerInch = 25.4;
 
 std::complex<double> complexOf(const QPointF &point)
 {
@@ -38,16 +38,16 @@ FormFit::FormFit(const FormMarks &marks, const QSize &pictureSize, const QSizeF 
     const std::complex<double> a = (q2 - q1) / (p2 - p1);
     const std::complex<double> b = q1 - a * p1;
     m_pictureToPaper = QTransform(a.real(), a.imag(), -a.imag(), a.real(), b.real(), b.imag());
-    m_sizeAgainstPaper = std::abs(a) * diagonal(QSizeF(pictureSize)) / diagonal(paperMm);
+    const double sizeAgainstPaper = std::abs(a) * diagonal(QSizeF(pictureSize)) / diagonal(paperMm);
     if (std::abs(rotationDegrees()) > MaxRotationDegrees) {
         m_problem = QStringLiteral("按这两个标记，图片要转动 %1°，超过了 %2°：请检查标记和纸上的"
                                    "位置。")
                         .arg(rotationDegrees(), 0, 'f', 1)
                         .arg(MaxRotationDegrees);
-    } else if (m_sizeAgainstPaper > MaxScaleChange || m_sizeAgainstPaper < 1 / MaxScaleChange) {
+    } else if (sizeAgainstPaper > MaxScaleChange || sizeAgainstPaper < 1 / MaxScaleChange) {
         m_problem = QStringLiteral("按这两个标记，图片在纸上是纸张的 %1 倍大，相差超过了 %2 倍："
                                    "请检查标记和纸上的位置。")
-                        .arg(m_sizeAgainstPaper, 0, 'g', 2)
+                        .arg(sizeAgainstPaper, 0, 'g', 2)
                         .arg(MaxScaleChange);
     }
 }
@@ -59,7 +59,7 @@ double FormFit::millimetresPerPixel() const
 
 double FormFit::dotsPerInch() const
 {
-    return MillimetresPerInch / millimetresPerPixel();
+    return PaperFormats::MillimetresPerInch / millimetresPerPixel();
 }
 
 double FormFit::rotationDegrees() const

@@ -11,8 +11,9 @@
 class FormFit
 {
 public:
-    // The steepest turn and the largest change of size a fit may ask for: beyond them the marks
-    // or their millimetres are wrong rather than the picture.
+    // The steepest turn a fit may ask for, and how many times larger or smaller than the paper
+    // (by their diagonals) the fitted picture may lie on it: beyond them the marks or their
+    // millimetres are wrong rather than the picture.
     static constexpr double MaxRotationDegrees = 10;
     static constexpr double MaxScaleChange = 10;
 
@@ -32,11 +33,8 @@ public:
     double rotationDegrees() const;
     // Picture pixels to paper millimetres.
     const QTransform &pictureToPaperMm() const { return m_pictureToPaper; }
-    // How many times larger the picture lies on the paper than the paper itself.
-    double sizeAgainstPaper() const { return m_sizeAgainstPaper; }
 
 private:
     QTransform m_pictureToPaper;
-    double m_sizeAgainstPaper = 0;
     QString m_problem;
 };

@@ -1,6 +1,7 @@
 #include "FormUnderlay.h"
 
 #include "FormFit.h"
+#include "PaperFormats.h"
 #include "core/settings/FormPicture.h"
 
 #include <QFileInfo>
@@ -9,15 +10,17 @@
 namespace
 {
 
-constexpr double MillimetresPerInch = 25.4;
 // Finer than any preview shows the page, coarse enough to draw at once on every repaint.
 constexpr double ShownDotsPerInch = 200;
 // How much of its darkness a pixel of the picture keeps.
 constexpr int KeptDarknessPercent = 40;
 
-QImage lightened(QImage image)
+QImage lightened(const QImage &picture)
 {
-    image = image.convertToFormat(QImage::Format_RGB32);
+    // Transparent parts of a picture are paper.
+    QImage image(picture.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter(&image).drawImage(0, 0, picture);
     for (int y = 0; y < image.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
@@ -43,7 +46,8 @@ std::unique_ptr<FormUnderlay> FormUnderlay::load(const FormPicture &picture, con
     }
     const QImage image = FormPicture::readImage(path);
     if (image.isNull()) {
-        *problem = QStringLiteral("无法读取表单底图“%1”，预览不显示底图。").arg(path);
+        *problem =
+            QStringLiteral("无法读取表单底图“%1”（图片损坏或过大），预览不显示底图。").arg(path);
         return nullptr;
     }
     const FormFit fit(picture.marks(), image.size(), paperMm);
@@ -69,7 +73,7 @@ FormUnderlay::FormUnderlay(const QImage &shown, const QTransform &shownToPaperMm
 
 void FormUnderlay::draw(QPainter &painter, int dotsPerInch) const
 {
-    const double perMm = dotsPerInch / MillimetresPerInch;
+    const double perMm = dotsPerInch / PaperFormats::MillimetresPerInch;
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setTransform(m_shownToPaperMm * QTransform::fromScale(perMm, perMm), true);

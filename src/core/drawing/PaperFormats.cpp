@@ -1,5 +1,7 @@
 #include "PaperFormats.h"
 
+#include "core/settings/StoredSettings.h"
+
 namespace PaperFormats
 {
 
@@ -31,9 +33,10 @@ std::optional<QSizeF> pageSizeMm(int index, int customWidthMm, int customHeightM
     }
 }
 
-QSizeF nominalSizeMm(int index, int customWidthMm, int customHeightMm)
+QSizeF nominalSizeMm(const StoredSettings &stored)
 {
-    return pageSizeMm(index, customWidthMm, customHeightMm).value_or(QSizeF(210, 297));
+    return pageSizeMm(stored.paper, stored.paperWidthMm, stored.paperHeightMm)
+        .value_or(QSizeF(210, 297));
 }
 
 double lineWidthFactor(int dotsPerInch, double current)

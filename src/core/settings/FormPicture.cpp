@@ -9,6 +9,9 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cstdio>
+
 const QString FormPicture::BaseName = QStringLiteral("表单底图");
 const QString FormPicture::MarksFileName = QStringLiteral("表单底图.json");
 const QString FormPicture::ChooserFilter =
@@ -31,6 +34,22 @@ QPointF pointFrom(const QJsonValue &value)
     return {array.at(0).toDouble(), array.at(1).toDouble()};
 }
 
+QByteArray marksDocument(const QString &pictureName, const FormMarks &marks)
+{
+    const QJsonObject object{
+        {PictureKey, pictureName},
+        {MarksKey, QJsonArray{pointArray(marks.picture1), pointArray(marks.picture2),
+                              pointArray(marks.paper1Mm), pointArray(marks.paper2Mm)}}};
+    return QJsonDocument(object).toJson();
+}
+
+// The file's bytes; none when there is no such file.
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 bool writeWhole(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
@@ -47,10 +66,8 @@ bool FormMarks::operator==(const FormMarks &o) const
 
 FormPicture FormPicture::load(const QString &folder)
 {
-    QFile file(QDir(folder).filePath(MarksFileName));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject object =
+        QJsonDocument::fromJson(bytesOf(QDir(folder).filePath(MarksFileName))).object();
     const QJsonArray marks = object.value(MarksKey).toArray();
     FormPicture picture;
     // Only a bare file name is taken: the picture always lies in the program folder.
@@ -67,8 +84,9 @@ QImage FormPicture::readImage(const QString &path)
 {
     // A whole form scanned at 600 dpi is larger than Qt reads by default; 1200 dpi still fits.
     constexpr int LargestPictureMegabytes = 1024;
-    const int usualLimit = QImageReader::allocationLimit();
-    QImageReader::setAllocationLimit(std::max(usualLimit, LargestPictureMegabytes));
+    const int usualLimit = QImageReader::allocationLimit(); // 0: no limit
+    QImageReader::setAllocationLimit(
+        usualLimit == 0 ? 0 : std::max(usualLimit, LargestPictureMegabytes));
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QImage picture = reader.read();
@@ -84,22 +102,31 @@ QString FormPicture::path(const QString &folder) const
 bool FormPicture::store(const QString &folder, const QString &chosenPicture, const FormMarks &marks,
                         FormPicture *stored)
 {
+    // Named for what it holds, whatever the chosen file is called.
+    const QByteArray format = QImageReader::imageFormat(chosenPicture);
     QFile source(chosenPicture);
-    if (!source.open(QIODevice::ReadOnly))
+    if (format.isEmpty() || !source.open(QIODevice::ReadOnly))
         return false;
-    const QString suffix = QFileInfo(chosenPicture).suffix().toLower();
-    const QString name = suffix.isEmpty() ? BaseName : BaseName + QLatin1Char('.') + suffix;
+    const QString name = BaseName + QLatin1Char('.') + QString::fromLatin1(format);
     const QDir dir(folder);
     const FormPicture before = load(folder);
-    const QJsonObject object{
-        {PictureKey, name},
-        {MarksKey, QJsonArray{pointArray(marks.picture1), pointArray(marks.picture2),
-                              pointArray(marks.paper1Mm), pointArray(marks.paper2Mm)}}};
-    // A picture chosen from the program folder itself is already in place.
-    const bool inPlace = QFileInfo(chosenPicture) == QFileInfo(dir.filePath(name));
-    if ((!inPlace && !writeWhole(dir.filePath(name), source.readAll())) ||
-        !writeWhole(dir.filePath(MarksFileName), QJsonDocument(object).toJson()))
+    // The new picture is written aside, then its marks, then it takes its name in one step; when
+    // a step fails, the folder's picture and marks are put back as they were.
+    const QString written = dir.filePath(QStringLiteral(".%1.new").arg(name));
+    const QString marksPath = dir.filePath(MarksFileName);
+    const QByteArray marksBefore = bytesOf(marksPath);
+    if (!writeWhole(written, source.readAll()))
         return false;
+    if (!writeWhole(marksPath, marksDocument(name, marks)) ||
+        std::rename(QFile::encodeName(written).constData(),
+                    QFile::encodeName(dir.filePath(name)).constData()) != 0) {
+        QFile::remove(written);
+        if (marksBefore.isEmpty())
+            QFile::remove(marksPath);
+        else
+            writeWhole(marksPath, marksBefore);
+        return false;
+    }
     if (before.isSet() && before.m_fileName != name)
         QFile::remove(before.path(folder));
     stored->m_fileName = name;
@@ -109,10 +136,12 @@ bool FormPicture::store(const QString &folder, const QString &chosenPicture, con
 
 bool FormPicture::clear(const QString &folder)
 {
+    // The picture goes first: marks without their picture are reported, a picture without marks
+    // is never shown.
     const FormPicture current = load(folder);
-    const QString marks = QDir(folder).filePath(MarksFileName);
-    if (QFile::exists(marks) && !QFile::remove(marks))
+    if (current.isSet() && QFile::exists(current.path(folder)) &&
+        !QFile::remove(current.path(folder)))
         return false;
-    return !current.isSet() || !QFile::exists(current.path(folder)) ||
-           QFile::remove(current.path(folder));
+    const QString marks = QDir(folder).filePath(MarksFileName);
+    return !QFile::exists(marks) || QFile::remove(marks);
 }

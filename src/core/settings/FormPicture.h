@@ -36,9 +36,9 @@ public:
     QString path(const QString &folder) const;
     const FormMarks &marks() const { return m_marks; }
 
-    // Copies the chosen picture into the folder and writes its marks, each file replaced whole;
-    // a picture of another format that was there before is removed. False when either cannot be
-    // written.
+    // Copies the chosen picture into the folder, named for its format, and writes its marks; a
+    // picture of another format that was there before is removed. False, with the folder's
+    // picture and marks as they were, when the picture is not one or a file cannot be written.
     static bool store(const QString &folder, const QString &chosenPicture, const FormMarks &marks,
                       FormPicture *stored);
     // Removes the picture and its marks; false when one of them stays.

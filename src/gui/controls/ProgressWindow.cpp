@@ -31,7 +31,8 @@ ProgressWindow::ProgressWindow(QWidget *parent, const QString &label)
     m_dialog.setAutoReset(false);
     // The dialog never shows itself (its own timer would show it over a message the work
     // gives): it shows from advance() only, once the work has taken long enough. The timer the
-    // dialog starts when it is made runs on whatever the duration says; a reset stops it.
+    // dialog starts when it is made keeps running (a new duration does not restart it while the
+    // bar has not begun); a reset stops it.
     m_dialog.setMinimumDuration(std::numeric_limits<int>::max());
     m_dialog.reset();
     m_sinceStart.start();

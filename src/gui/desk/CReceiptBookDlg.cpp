@@ -690,10 +690,8 @@ std::unique_ptr<FormUnderlay> CReceiptBookDlg::formUnderPreview()
     if (stored.printStyle == 0 || !m_settings.formPicture().isSet())
         return nullptr;
     QString problem;
-    auto form = FormUnderlay::load(
-        m_settings.formPicture(), m_settings.programFolder(),
-        PaperFormats::nominalSizeMm(stored.paper, stored.paperWidthMm, stored.paperHeightMm),
-        &problem);
+    auto form = FormUnderlay::load(m_settings.formPicture(), m_settings.programFolder(),
+                                   PaperFormats::nominalSizeMm(stored), &problem);
     if (!form)
         MessageBoxes::warn(this, problem, QStringLiteral("表单底图"));
     return form;

@@ -24,7 +24,7 @@ const QString Caption = QStringLiteral("表单底图");
 
 QString numberText(double value)
 {
-    return QString::number(value, 'f', 1);
+    return QString::number(value, 'f', 2);
 }
 
 } // namespace
@@ -45,7 +45,8 @@ CFormPictureDlg::CFormPictureDlg(SettingsStore &settings, QWidget *parent)
     layout->addWidget(m_view, 1, 0, 1, 5, Qt::AlignCenter);
     layout->addWidget(
         new QLabel(QStringLiteral("在图片上依次点击两个相隔较远的标记（例如表格框的左上角和右下"
-                                  "角），再填写它们在纸上的位置：校准页的网格给出这些毫米数。"),
+                                  "角；也可以用方向键移动图片上的十字，按空格键设置），再填写它们"
+                                  "在纸上的位置：校准页的网格给出这些毫米数。"),
                    this),
         2, 0, 1, 5);
     layout->addWidget(m_nextClick, 3, 0, 1, 5);
@@ -87,6 +88,9 @@ CFormPictureDlg::CFormPictureDlg(SettingsStore &settings, QWidget *parent)
     showPicture(storedPath, FormPicture::readImage(storedPath));
     if (!m_pictureSize.isEmpty())
         showMarks(stored.marks());
+    else if (stored.isSet())
+        m_file->setText(QStringLiteral("找不到或无法读取表单底图“%1”").arg(storedPath));
+    setTabOrder(choose, m_view); // the picture, then its marks' fields
     choose->setFocus();
 }
 
@@ -102,7 +106,8 @@ void CFormPictureDlg::choosePicture()
     if (picture.isNull()) {
         MessageBoxes::warn(
             this,
-            QStringLiteral("无法读取图片“%1”：请选择 PNG、JPEG、BMP 或 TIFF 图片。").arg(chosen),
+            QStringLiteral("无法读取图片“%1”：图片损坏或过大，或不是 PNG、JPEG、BMP、TIFF 图片。")
+                .arg(chosen),
             Caption);
         return;
     }
@@ -175,10 +180,9 @@ std::optional<FormMarks> CFormPictureDlg::typedMarks() const
                      {values[1][2], values[1][3]}};
 }
 
-QSizeF CFormPictureDlg::paperMm() const
+FormFit CFormPictureDlg::fitFor(const FormMarks &marks) const
 {
-    const StoredSettings &stored = m_settings.values();
-    return PaperFormats::nominalSizeMm(stored.paper, stored.paperWidthMm, stored.paperHeightMm);
+    return FormFit(marks, m_pictureSize, PaperFormats::nominalSizeMm(m_settings.values()));
 }
 
 void CFormPictureDlg::showFit()
@@ -190,7 +194,7 @@ void CFormPictureDlg::showFit()
     }
     m_view->setMark(0, marks->picture1);
     m_view->setMark(1, marks->picture2);
-    const FormFit fit(*marks, m_pictureSize, paperMm());
+    const FormFit fit = fitFor(*marks);
     m_fit->setText(fit.holds() ? QStringLiteral("每像素 %1 毫米（%2 dpi），转动 %3°")
                                      .arg(fit.millimetresPerPixel(), 0, 'f', 4)
                                      .arg(fit.dotsPerInch(), 0, 'f', 0)
@@ -209,7 +213,7 @@ void CFormPictureDlg::save()
         MessageBoxes::warn(this, QStringLiteral("请填写两个标记在图片上和纸上的位置。"), Caption);
         return;
     }
-    const FormFit fit(*marks, m_pictureSize, paperMm());
+    const FormFit fit = fitFor(*marks);
     if (!fit.holds()) {
         MessageBoxes::warn(this, fit.problem(), Caption);
         return;

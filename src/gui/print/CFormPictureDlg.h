@@ -8,6 +8,7 @@
 #include <array>
 #include <optional>
 
+class FormFit;
 class FormMarkView;
 class SettingsStore;
 class QImage;
@@ -33,7 +34,7 @@ private:
     void clearFields();
     // The typed marks; nothing when a field is empty or not a number.
     std::optional<FormMarks> typedMarks() const;
-    QSizeF paperMm() const;
+    FormFit fitFor(const FormMarks &marks) const;
     void save();
     void clear();
 

@@ -1,13 +1,17 @@
 #include "FormMarkView.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <algorithm>
 
 FormMarkView::FormMarkView(const QSize &area, ClickHandler onClick, QWidget *parent)
     : QWidget(parent), m_area(area), m_onClick(std::move(onClick))
 {
     setFixedSize(area);
     setCursor(Qt::CrossCursor);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void FormMarkView::setPicture(const QImage &picture)
@@ -18,6 +22,7 @@ void FormMarkView::setPicture(const QImage &picture)
     } else {
         m_shown = picture.scaled(m_area, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         m_scale = double(m_shown.width()) / picture.width();
+        m_cross = m_shown.rect().center();
     }
     update();
 }
@@ -42,6 +47,12 @@ void FormMarkView::paintEvent(QPaintEvent *)
     painter.drawImage(0, 0, m_shown);
     painter.setRenderHint(QPainter::Antialiasing);
     constexpr double Arm = 8;
+    if (hasFocus()) {
+        painter.setPen(QPen(Qt::blue, 1));
+        const QPointF at = QPointF(m_cross) + QPointF(0.5, 0.5);
+        painter.drawLine(at - QPointF(2 * Arm, 0), at + QPointF(2 * Arm, 0));
+        painter.drawLine(at - QPointF(0, 2 * Arm), at + QPointF(0, 2 * Arm));
+    }
     for (int index = 0; index < int(m_marks.size()); ++index) {
         if (!m_marks[index])
             continue;
@@ -58,6 +69,58 @@ void FormMarkView::mousePressEvent(QMouseEvent *event)
     if (m_shown.isNull() || event->button() != Qt::LeftButton ||
         !QRectF(m_shown.rect()).contains(event->position()))
         return;
+    report(event->position());
+}
+
+void FormMarkView::report(const QPointF &shownPixel)
+{
     // A shown pixel stands for the picture's pixels around its centre.
-    m_onClick((event->position() + QPointF(0.5, 0.5)) / m_scale);
+    m_onClick((shownPixel + QPointF(0.5, 0.5)) / m_scale);
+}
+
+void FormMarkView::keyPressEvent(QKeyEvent *event)
+{
+    const int step = event->modifiers() & Qt::ShiftModifier ? 10 : 1;
+    QPoint moved = m_cross;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        moved.rx() -= step;
+        break;
+    case Qt::Key_Right:
+        moved.rx() += step;
+        break;
+    case Qt::Key_Up:
+        moved.ry() -= step;
+        break;
+    case Qt::Key_Down:
+        moved.ry() += step;
+        break;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!m_shown.isNull())
+            report(m_cross);
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (m_shown.isNull())
+        return;
+    const QRect inside = m_shown.rect();
+    m_cross = QPoint(std::clamp(moved.x(), inside.left(), inside.right()),
+                     std::clamp(moved.y(), inside.top(), inside.bottom()));
+    update();
+}
+
+void FormMarkView::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void FormMarkView::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }

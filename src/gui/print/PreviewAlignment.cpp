@@ -31,7 +31,8 @@ QPoint storedOffset(const SettingsStore &settings)
 PreviewAlignment::PreviewAlignment(SettingsStore &settings, std::unique_ptr<FormUnderlay> form,
                                    QPrintPreviewWidget *preview, QToolBar *bar)
     : QObject(preview), m_settings(settings), m_form(std::move(form)), m_preview(preview),
-      m_view(preview->findChild<QGraphicsView *>()), m_shown(new QLabel(bar)),
+      m_view(preview->findChild<QGraphicsView *>()),
+      m_viewport(m_view ? m_view->viewport() : nullptr), m_shown(new QLabel(bar)),
       m_offset(storedOffset(settings))
 {
     bar->addSeparator();
@@ -48,8 +49,12 @@ PreviewAlignment::PreviewAlignment(SettingsStore &settings, std::unique_ptr<Form
     m_shown->setContentsMargins(6, 0, 6, 0);
     bar->addWidget(m_shown);
     setOffset(m_offset);
+    if (!m_view) { // the preview draws its pages elsewhere: the values cannot be moved here
+        m_adjust->setEnabled(false);
+        return;
+    }
     m_view->installEventFilter(this);
-    m_view->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
 }
 
 PreviewAlignment::~PreviewAlignment() = default;
@@ -106,7 +111,10 @@ void PreviewAlignment::setOffset(const QPoint &offset)
 
 void PreviewAlignment::startAdjusting(bool on)
 {
-    m_view->viewport()->setCursor(on ? Qt::SizeAllCursor : Qt::ArrowCursor);
+    if (on)
+        m_viewport->setCursor(Qt::SizeAllCursor);
+    else
+        m_viewport->unsetCursor();
     m_dragStart.reset();
     if (on)
         m_view->setFocus();
@@ -120,7 +128,7 @@ bool PreviewAlignment::eventFilter(QObject *watched, QEvent *event)
         const auto *key = static_cast<QKeyEvent *>(event);
         return moveByKey(key->key(), key->modifiers());
     }
-    if (watched == m_view->viewport())
+    if (watched == m_viewport)
         return drag(event);
     return false;
 }

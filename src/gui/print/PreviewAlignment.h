@@ -51,6 +51,8 @@ private:
     std::unique_ptr<FormUnderlay> m_form;
     QPrintPreviewWidget *m_preview;
     QGraphicsView *m_view;
+    // Kept apart from the view: while the view is being destroyed, its events still pass here.
+    QWidget *m_viewport;
     QAction *m_showForm;
     QAction *m_adjust;
     QLabel *m_shown;

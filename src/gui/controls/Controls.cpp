@@ -3,6 +3,23 @@
 #include <QAction>
 #include <QToolBar>
 
+std::optional<QPoint> arrowStep(int key, Qt::KeyboardModifiers modifiers)
+{
+    const int step = modifiers & Qt::ShiftModifier ? 10 : 1;
+    switch (key) {
+    case Qt::Key_Left:
+        return QPoint(-step, 0);
+    case Qt::Key_Right:
+        return QPoint(step, 0);
+    case Qt::Key_Up:
+        return QPoint(0, -step);
+    case Qt::Key_Down:
+        return QPoint(0, step);
+    default:
+        return std::nullopt;
+    }
+}
+
 QAction *addToolBarAction(QToolBar *bar, const char *id, const QString &text,
                           QList<QKeySequence> keys)
 {

@@ -4,8 +4,11 @@
 #include <QKeySequence>
 #include <QList>
 #include <QPalette>
+#include <QPoint>
 #include <QString>
 #include <QWidget>
+
+#include <optional>
 
 // Gives a control its number, by which the rest of the program and the tests find it.
 template <typename Control> Control *numbered(Control *control, const char *id)
@@ -16,6 +19,10 @@ template <typename Control> Control *numbered(Control *control, const char *id)
 
 class QAction;
 class QToolBar;
+
+// How far an arrow key moves something by the pixel: one pixel, ten with Shift; nothing for
+// other keys.
+std::optional<QPoint> arrowStep(int key, Qt::KeyboardModifiers modifiers);
 
 // A toolbar entry. Toolbar buttons do not take the access keys their texts show: the action
 // takes Alt and its underlined letter itself, besides the keys given.

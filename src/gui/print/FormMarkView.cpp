@@ -1,5 +1,7 @@
 #include "FormMarkView.h"
 
+#include "gui/controls/Controls.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -80,33 +82,20 @@ void FormMarkView::report(const QPointF &shownPixel)
 
 void FormMarkView::keyPressEvent(QKeyEvent *event)
 {
-    const int step = event->modifiers() & Qt::ShiftModifier ? 10 : 1;
-    QPoint moved = m_cross;
-    switch (event->key()) {
-    case Qt::Key_Left:
-        moved.rx() -= step;
-        break;
-    case Qt::Key_Right:
-        moved.rx() += step;
-        break;
-    case Qt::Key_Up:
-        moved.ry() -= step;
-        break;
-    case Qt::Key_Down:
-        moved.ry() += step;
-        break;
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
+    const int key = event->key();
+    if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
         if (!m_shown.isNull())
             report(m_cross);
         return;
-    default:
+    }
+    const std::optional<QPoint> step = arrowStep(key, event->modifiers());
+    if (!step) {
         QWidget::keyPressEvent(event);
         return;
     }
     if (m_shown.isNull())
         return;
+    const QPoint moved = m_cross + *step;
     const QRect inside = m_shown.rect();
     m_cross = QPoint(std::clamp(moved.x(), inside.left(), inside.right()),
                      std::clamp(moved.y(), inside.top(), inside.bottom()));

@@ -19,8 +19,6 @@
 namespace
 {
 
-constexpr int ShiftStep = 10;
-
 QPoint storedOffset(const SettingsStore &settings)
 {
     return {settings.values().offsetX, settings.values().offsetY};
@@ -135,23 +133,10 @@ bool PreviewAlignment::eventFilter(QObject *watched, QEvent *event)
 
 bool PreviewAlignment::moveByKey(int key, Qt::KeyboardModifiers modifiers)
 {
-    const int step = modifiers & Qt::ShiftModifier ? ShiftStep : 1;
-    switch (key) {
-    case Qt::Key_Left:
-        setOffset(m_offset - QPoint(step, 0));
-        return true;
-    case Qt::Key_Right:
-        setOffset(m_offset + QPoint(step, 0));
-        return true;
-    case Qt::Key_Up:
-        setOffset(m_offset - QPoint(0, step));
-        return true;
-    case Qt::Key_Down:
-        setOffset(m_offset + QPoint(0, step));
-        return true;
-    default:
-        return false;
-    }
+    const std::optional<QPoint> step = arrowStep(key, modifiers);
+    if (step)
+        setOffset(m_offset + *step);
+    return step.has_value();
 }
 
 bool PreviewAlignment::drag(QEvent *event)

@@ -43,12 +43,13 @@ CFormPictureDlg::CFormPictureDlg(SettingsStore &settings, QWidget *parent)
     layout->addWidget(choose, 0, 0);
     layout->addWidget(m_file, 0, 1, 1, 4);
     layout->addWidget(m_view, 1, 0, 1, 5, Qt::AlignCenter);
-    layout->addWidget(
+    auto *guide =
         new QLabel(QStringLiteral("在图片上依次点击两个相隔较远的标记（例如表格框的左上角和右下"
                                   "角；也可以用方向键移动图片上的十字，按空格键设置），再填写它们"
                                   "在纸上的位置：校准页的网格给出这些毫米数。"),
-                   this),
-        2, 0, 1, 5);
+                   this);
+    guide->setWordWrap(true);
+    layout->addWidget(guide, 2, 0, 1, 5);
     layout->addWidget(m_nextClick, 3, 0, 1, 5);
     const QStringList headings = {
         QStringLiteral("图片横向(像素)"), QStringLiteral("图片纵向(像素)"),

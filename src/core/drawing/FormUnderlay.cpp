@@ -10,7 +10,7 @@
 namespace
 {
 
-// Finer than any preview shows the page, coarse enough to draw at once on every repaint.
+// Sharp up to twice the paper's size on a common screen, small enough to draw on every repaint.
 constexpr double ShownDotsPerInch = 200;
 // How much of its darkness a pixel of the picture keeps.
 constexpr int KeptDarknessPercent = 40;

@@ -54,6 +54,15 @@ struct ScannedForm {
     FormMarks marks() const { return {cross1, cross2, toPaperMm(cross1), toPaperMm(cross2)}; }
 };
 
+// Types the left-right print offset over what the page's field holds, as a clerk does.
+void typeOffset(QWidget *page, const QString &offset)
+{
+    auto *field = page->findChild<QLineEdit *>("1004");
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, offset);
+}
+
 // Pink: the picture's red box as the preview lightens it.
 bool isPink(QRgb pixel)
 {
@@ -142,6 +151,9 @@ private:
     void onPrintSettingsPage(const std::function<void(QWidget *page)> &work);
     // Sets the scanned form in the form picture window from the print settings page: chooses the
     // picture, clicks both crosses and types where they lie on the paper.
+    // Opens the form picture window from the print settings page (Alt+B), does the work there and
+    // closes it.
+    void inFormPictureWindow(const std::function<void(QWidget *window)> &work);
     void alignTheScannedForm();
     CMainFrame *openPreview();
     QGraphicsView *previewView(CMainFrame *frame) const;
@@ -255,35 +267,44 @@ void FormPictureTest::onPrintSettingsPage(const std::function<void(QWidget *page
     });
 }
 
-void FormPictureTest::alignTheScannedForm()
+void FormPictureTest::inFormPictureWindow(const std::function<void(QWidget *window)> &work)
 {
-    onPrintSettingsPage([this](QWidget *page) {
+    bool done = false;
+    onPrintSettingsPage([&](QWidget *page) {
         const NextModalWindow formWindow(
-            [this](QWidget *window) {
+            [&](QWidget *window) {
                 QCOMPARE(window->windowTitle(), "表单底图");
-                pressAlt(window, Qt::Key_O);
-                auto *view = static_cast<FormMarkView *>(window->findChild<QWidget *>("formView"));
-                const FormMarks marks = m_scan.marks();
-                const std::array<QPointF, 2> paper = {marks.paper1Mm, marks.paper2Mm};
-                const std::array<QPointF, 2> crosses = {m_scan.cross1, m_scan.cross2};
-                for (int mark = 0; mark < 2; ++mark) {
-                    // The shown pixel the cross falls on.
-                    const QPointF shown = view->shownAt(crosses[mark]) - QPointF(0.5, 0.5);
-                    QTest::mouseClick(view, Qt::LeftButton, {}, shown.toPoint());
-                    // The click leaves the cursor in the mark's first paper field.
-                    QCOMPARE(QApplication::focusWidget()->objectName(),
-                             QStringLiteral("mark%1_2").arg(mark + 1));
-                    QTest::keyClicks(QApplication::focusWidget(),
-                                     QString::number(paper[mark].x(), 'f', 2));
-                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-                    QTest::keyClicks(QApplication::focusWidget(),
-                                     QString::number(paper[mark].y(), 'f', 2));
-                }
-                pressAlt(window, Qt::Key_S);
-                pressAlt(window, Qt::Key_X);
+                work(window);
+                done = true;
+                window->close();
             },
             page->window());
         pressAlt(page->window(), Qt::Key_B);
+    });
+    QVERIFY(done);
+}
+
+void FormPictureTest::alignTheScannedForm()
+{
+    inFormPictureWindow([this](QWidget *window) {
+        pressAlt(window, Qt::Key_O);
+        auto *view = static_cast<FormMarkView *>(window->findChild<QWidget *>("formView"));
+        const FormMarks marks = m_scan.marks();
+        const std::array<QPointF, 2> paper = {marks.paper1Mm, marks.paper2Mm};
+        const std::array<QPointF, 2> crosses = {m_scan.cross1, m_scan.cross2};
+        for (int mark = 0; mark < 2; ++mark) {
+            // The shown pixel the cross falls on.
+            const QPointF shown = view->shownAt(crosses[mark]) - QPointF(0.5, 0.5);
+            QTest::mouseClick(view, Qt::LeftButton, {}, shown.toPoint());
+            // The click leaves the cursor in the mark's first paper field.
+            QCOMPARE(QApplication::focusWidget()->objectName(),
+                     QStringLiteral("mark%1_2").arg(mark + 1));
+            QTest::keyClicks(QApplication::focusWidget(), QString::number(paper[mark].x(), 'f', 2));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClicks(QApplication::focusWidget(), QString::number(paper[mark].y(), 'f', 2));
+        }
+        pressAlt(window, Qt::Key_S);
+        pressAlt(window, Qt::Key_X);
     });
 }
 
@@ -419,9 +440,8 @@ void FormPictureTest::badPictureOrMarksStoreNothing()
     }
     const QByteArray storedPicture = fileBytes(file("表单底图.png"));
     const QByteArray storedMarks = fileBytes(file(FormPicture::MarksFileName));
-    CTemplatePage page(m_folder->settings());
-    page.show();
-    const NextModalWindow formWindow([&](QWidget *window) {
+    openMainWindow();
+    inFormPictureWindow([&](QWidget *window) {
         pressAlt(window, Qt::Key_O);
         for (int field = 0; field < typed.size(); ++field) {
             auto *edit = window->findChild<QLineEdit *>(
@@ -432,9 +452,7 @@ void FormPictureTest::badPictureOrMarksStoreNothing()
         }
         if (!typed.isEmpty())
             pressAlt(window, Qt::Key_S);
-        window->close();
     });
-    pressAlt(&page, Qt::Key_B);
     QVERIFY(!m_boxes->texts().isEmpty());
     QVERIFY2(m_boxes->texts().first().startsWith(message), qPrintable(m_boxes->texts().first()));
     QCOMPARE(m_boxes->texts().count(QStringLiteral("保存成功！")), 0);
@@ -448,12 +466,11 @@ void FormPictureTest::badPictureOrMarksStoreNothing()
 // The cross moves with the arrow keys over the reduced picture, and Space sets the mark under it.
 void FormPictureTest::marksAreSetFromTheKeyboardToo()
 {
-    CTemplatePage page(m_folder->settings());
-    page.show();
+    openMainWindow();
     QString markX;
     QString markY;
     QString focusedAfter;
-    const NextModalWindow formWindow([&](QWidget *window) {
+    inFormPictureWindow([&](QWidget *window) {
         pressAlt(window, Qt::Key_O);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget()->objectName(), "formView");
@@ -463,9 +480,7 @@ void FormPictureTest::marksAreSetFromTheKeyboardToo()
         markX = window->findChild<QLineEdit *>("mark1_0")->text();
         markY = window->findChild<QLineEdit *>("mark1_1")->text();
         focusedAfter = QApplication::focusWidget()->objectName();
-        window->close();
     });
-    pressAlt(&page, Qt::Key_B);
     // The cross starts at the middle of the picture as shown, reduced to fit 640 x 480.
     const QSize shown = m_scan.image.size().scaled(640, 480, Qt::KeepAspectRatio);
     const double scale = double(shown.width()) / m_scan.image.width();
@@ -484,12 +499,12 @@ void FormPictureTest::clerkAlignsTheFormMovesTheValuesAndPrintsThere()
     fillForm(Payer, "12.5");
     const QString atZero = printFromTheForm();
     onPrintSettingsPage([](QWidget *page) {
-        page->findChild<QLineEdit *>("1004")->setText("3");
+        typeOffset(page, "3");
         pressAlt(page->window(), Qt::Key_S);
     });
     const QString typedThree = printFromTheForm();
     onPrintSettingsPage([](QWidget *page) {
-        page->findChild<QLineEdit *>("1004")->setText("0");
+        typeOffset(page, "0");
         pressAlt(page->window(), Qt::Key_S);
     });
     QCOMPARE(m_folder->settings().values().offsetX, 0);

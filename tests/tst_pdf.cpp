@@ -433,8 +433,7 @@ void PdfTest::calibrationGridLabelsStandTenMillimetresApart()
 void PdfTest::progressStaysAwayWhileTheClerkReadsTheMessage()
 {
     m_viewer = false; // "… 但没有可以打开它的程序。"
-    CTemplatePage page(m_folder->settings());
-    page.show();
+    CReceiptBookDlg *main = openMainWindow();
     QStringList progressShownMeanwhile;
     const MessageBoxes::Hook recorder = MessageBoxes::setHook([&](const MessageBoxes::Request &) {
         QTest::qWait(4500);
@@ -444,7 +443,8 @@ void PdfTest::progressStaysAwayWhileTheClerkReadsTheMessage()
         }
         return QMessageBox::Ok;
     });
-    page.findChild<QPushButton *>("calibrationPdf")->click();
+    // "校准页导出PDF" on the print settings page, the settings window's first.
+    inSettingsWindow(main, 0, [](QWidget *window) { pressAlt(window, Qt::Key_U); });
     MessageBoxes::setHook(recorder);
     QVERIFY(QFile::exists(m_answer));
     QCOMPARE(progressShownMeanwhile, QStringList());

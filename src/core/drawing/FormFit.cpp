@@ -2,8 +2,6 @@
 
 #include "PaperFormats.h"
 
-#include <QLineF>
-
 #include <cmath>
 #include <complex>
 

@@ -159,9 +159,7 @@ void CFormPictureDlg::showMarks(const FormMarks &marks)
         for (int column = 0; column < 4; ++column)
             m_fields[mark][column]->setText(numberText(values[mark][column]));
     }
-    m_view->setMark(0, marks.picture1);
-    m_view->setMark(1, marks.picture2);
-    showFit();
+    showFit(); // draws the marks
 }
 
 std::optional<FormMarks> CFormPictureDlg::typedMarks() const

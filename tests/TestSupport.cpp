@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <QSettings>
+
 #include "core/lists/SortableRows.h"
 #include "core/store/DataSource.h"
 #include "core/store/StoreSchema.h"
@@ -18,6 +20,7 @@
 #include <QMouseEvent>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -427,4 +430,33 @@ void inSettingsWindow(QWidget *mainWindow, int page,
     });
     pressAlt(mainWindow, Qt::Key_I);
     QVERIFY(done);
+}
+
+LedgerLockHolder::LedgerLockHolder(const QString &storePath)
+    : m_process(std::make_unique<QProcess>())
+{
+    QSettings configuration(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zhelvo"),
+                            QStringLiteral("zhelvo"));
+    configuration.setValue(QStringLiteral("Store/BusyTimeout"), 1);
+    configuration.sync();
+    m_process->start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import sqlite3, sys\n"
+                                     "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                                     "c.execute('begin exclusive')\n"
+                                     "print('locked', flush=True)\n"
+                                     "sys.stdin.read()\n"),
+                      storePath});
+    m_holding = m_process->waitForReadyRead(10000) &&
+                m_process->readAllStandardOutput().startsWith("locked");
+}
+
+LedgerLockHolder::~LedgerLockHolder()
+{
+    m_process->closeWriteChannel();
+    if (!m_process->waitForFinished(10000))
+        m_process->kill();
+    QSettings configuration(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zhelvo"),
+                            QStringLiteral("zhelvo"));
+    configuration.remove(QStringLiteral("Store/BusyTimeout"));
 }

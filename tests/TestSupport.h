@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QPoint>
+#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -57,6 +58,21 @@ private:
     std::unique_ptr<SettingsStore> m_settings;
     std::optional<DataSource::Entry> m_server;
     QString m_database;
+};
+
+// Another copy of the program holding a ledger file's write lock, as a long save or a backup
+// does: a second process that takes the lock when made and lets it go when destroyed. The
+// program's own wait for a busy ledger is made one second long for the test's configuration.
+class LedgerLockHolder
+{
+public:
+    explicit LedgerLockHolder(const QString &storePath);
+    ~LedgerLockHolder();
+    bool isHolding() const { return m_holding; }
+
+private:
+    std::unique_ptr<QProcess> m_process;
+    bool m_holding = false;
 };
 
 // Answers every message box of the program and remembers what was asked.

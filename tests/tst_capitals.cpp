@@ -1,4 +1,5 @@
 #include "core/receipts/AmountCapitals.h"
+#include "core/receipts/TypedAmount.h"
 
 #include <QTest>
 
@@ -8,6 +9,8 @@ class CapitalsTest : public QObject
 private slots:
     void capitals_data();
     void capitals();
+    void typedAmounts_data();
+    void typedAmounts();
 };
 
 void CapitalsTest::capitals_data()
@@ -15,9 +18,10 @@ void CapitalsTest::capitals_data()
     QTest::addColumn<double>("amount");
     QTest::addColumn<QString>("text");
     const QList<QPair<double, const char *>> cases = {
-        {0, "元整"},
-        {0.05, "元零伍分"},
-        {0.5, "元伍角"},
+        {0, "零元整"},
+        {0.05, "伍分"},
+        {0.5, "伍角"},
+        {0.55, "伍角伍分"},
         {1, "壹元整"},
         {10, "壹拾元整"},
         {10.5, "壹拾元伍角"},
@@ -42,14 +46,15 @@ void CapitalsTest::capitals_data()
         {123456789.12, "壹亿贰仟叁佰肆拾伍万陆仟柒佰捌拾玖元壹角贰分"},
         {999999999999.99, "玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分"},
         {-12.3, "负壹拾贰元叁角"},
-        {-0.01, "负元零壹分"},
-        {0.004, "元整"},
-        {0.005, "元零壹分"},
-        {0.995, "元玖角玖分"}, // 0.995 lies just below the half
+        {-0.01, "负壹分"},
+        {-0.5, "负伍角"},
+        {0.004, "零元整"},
+        {0.005, "壹分"},
+        {0.995, "玖角玖分"}, // 0.995 lies just below the half
         {0.996, "壹元整"},
         {1000000000000, "壹元整"},
         {1100000000000, "壹壹仟亿元整"},
-        {-0.0, "元整"},
+        {-0.0, "零元整"},
     };
     for (const auto &[amount, text] : cases)
         QTest::addRow("%.3f %s", amount, text) << amount << QString::fromUtf8(text);
@@ -60,6 +65,72 @@ void CapitalsTest::capitals()
     QFETCH(double, amount);
     QFETCH(QString, text);
     QCOMPARE(AmountToCapitals(amount), text);
+}
+
+void CapitalsTest::typedAmounts_data()
+{
+    using Reading = TypedAmount::Reading;
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<Reading>("reading");
+    QTest::addColumn<qint64>("fen");
+    const struct {
+        const char *typed;
+        Reading reading;
+        qint64 fen;
+    } cases[] = {
+        {"1234.5", Reading::Amount, 123450},
+        {"１２．５", Reading::Amount, 1250},
+        {"１０００", Reading::Amount, 100000},
+        {"12。5", Reading::Amount, 1250},
+        {"1,000.00", Reading::Amount, 100000},
+        {"1 000", Reading::Amount, 100000},
+        {"1\u3000000", Reading::Amount, 100000}, // an ideographic blank
+        {"1，000", Reading::Amount, 100000},
+        {"12,345,678.9", Reading::Amount, 1234567890},
+        {"￥500", Reading::Amount, 50000},
+        {"¥ 500元", Reading::Amount, 50000},
+        {"500元", Reading::Amount, 50000},
+        {"  .5 ", Reading::Amount, 50},
+        {"5.", Reading::Amount, 500},
+        {"-12.3", Reading::Amount, -1230},
+        {"－１", Reading::Amount, -100},
+        {"-￥1", Reading::Amount, -100},
+        {"1.005", Reading::Amount, 101},
+        {"1.004", Reading::Amount, 100},
+        {"999999999999.99", Reading::Amount, 99999999999999},
+        {"", Reading::Empty, 0},
+        {"  ", Reading::Empty, 0},
+        {"0.00", Reading::Zero, 0},
+        {"0.004", Reading::Zero, 0},
+        {"-0", Reading::Zero, 0},
+        {"abc", Reading::NotANumber, 0},
+        {"1e3", Reading::NotANumber, 0},
+        {"12.3.4", Reading::NotANumber, 0},
+        {"1,00", Reading::NotANumber, 0},
+        {"1,000 000", Reading::NotANumber, 0},
+        {"10000,000", Reading::NotANumber, 0},
+        {"+-1", Reading::NotANumber, 0},
+        {"12元5角", Reading::NotANumber, 0},
+        {"元", Reading::NotANumber, 0},
+        {".", Reading::NotANumber, 0},
+        {"0x10", Reading::NotANumber, 0},
+        {"999999999999.995", Reading::TooLarge, 0},
+        {"1000000000000", Reading::TooLarge, 0},
+        {"100000000000000000000", Reading::TooLarge, 0},
+    };
+    for (const auto &c : cases) {
+        QTest::addRow("%s", c.typed) << QString::fromUtf8(c.typed) << c.reading << qint64(c.fen);
+    }
+}
+
+void CapitalsTest::typedAmounts()
+{
+    QFETCH(QString, typed);
+    QFETCH(TypedAmount::Reading, reading);
+    QFETCH(qint64, fen);
+    const TypedAmount amount = TypedAmount::read(typed);
+    QCOMPARE(amount.reading, reading);
+    QCOMPARE(amount.fen, fen);
 }
 
 QTEST_APPLESS_MAIN(CapitalsTest)

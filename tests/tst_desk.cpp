@@ -18,6 +18,9 @@ private slots:
     void amountIsReadOnceAndStoredToTheFen_data();
     void amountIsReadOnceAndStoredToTheFen();
     void newReceiptTakesTheStoresNextNumber();
+    void typedNumbersNeverGiveANumberTwice_data();
+    void typedNumbersNeverGiveANumberTwice();
+    void storesNextNumberHeldByAReceiptIsPassedOver();
     void correctionKeepsNumberAndEndsWhenItsReceiptGoes();
     void correctionOfAReceiptDeletedMeanwhileStoresNothing();
     void onlyAdministratorsChangeTheLedger_data();
@@ -109,8 +112,12 @@ void DeskTest::amountIsReadOnceAndStoredToTheFen_data()
     QTest::newRow("two decimals") << "1234.56" << ReceiptDesk::Outcome::Saved << "1234.56";
     QTest::newRow("one decimal") << "12.5" << ReceiptDesk::Outcome::Saved << "12.50";
     QTest::newRow("rounded to the fen") << "0.125" << ReceiptDesk::Outcome::Saved << "0.13";
-    QTest::newRow("empty") << "" << ReceiptDesk::Outcome::Saved << "0.00";
-    QTest::newRow("letters after the number") << "88元" << ReceiptDesk::Outcome::Saved << "88.00";
+    QTest::newRow("empty") << "" << ReceiptDesk::Outcome::EmptyAmount << "";
+    QTest::newRow("yuan after the number") << "88元" << ReceiptDesk::Outcome::Saved << "88.00";
+    QTest::newRow("letters after the number")
+        << "88abc" << ReceiptDesk::Outcome::AmountNotANumber << "";
+    QTest::newRow("full-width") << "１２．５" << ReceiptDesk::Outcome::Saved << "12.50";
+    QTest::newRow("zero without decimals") << "0" << ReceiptDesk::Outcome::ZeroAmount << "";
     QTest::newRow("negative") << "-3.2" << ReceiptDesk::Outcome::Saved << "-3.20";
     QTest::newRow("largest") << "999999999999.99" << ReceiptDesk::Outcome::Saved
                              << "999999999999.99";
@@ -147,32 +154,99 @@ void DeskTest::newReceiptTakesTheStoresNextNumber()
     QCOMPARE(saved.outcome, ReceiptDesk::Outcome::Saved);
     QCOMPARE(saved.receipt.number, "0000050");
     QCOMPARE(desk.nextNumber(), "0000051");
-    // A number typed over is stored as typed.
+    // A number typed over is stored as typed; the next number does not go back for it.
     ReceiptDesk::Form typed = form();
     typed.number = QStringLiteral("A-7");
     QCOMPARE(desk.save(typed).receipt.number, "A-7");
     QCOMPARE(stored("NO").mid(3), (QStringList{"0000050", "A-7"}));
-    QCOMPARE(desk.nextNumber(), "0000001");
+    QCOMPARE(desk.nextNumber(), "0000051");
+}
+
+void DeskTest::typedNumbersNeverGiveANumberTwice_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("heldBy"); // empty: stored
+    QTest::addColumn<QString>("next");
+    QTest::newRow("held by a stored receipt") << "0000002"
+                                              << "2016-05-20 payer 2"
+                                              << "0000041";
+    QTest::newRow("behind the next number") << "0000005"
+                                            << ""
+                                            << "0000041";
+    QTest::newRow("the next number itself, typed") << "0000041"
+                                                   << ""
+                                                   << "0000042";
+    QTest::newRow("ahead of the next number") << "0000100"
+                                              << ""
+                                              << "0000101";
+    QTest::newRow("no digits") << "ABC"
+                               << ""
+                               << "0000041";
+}
+
+void DeskTest::typedNumbersNeverGiveANumberTwice()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, heldBy);
+    QFETCH(QString, next);
+    ReceiptDesk &desk = openDesk();
+    ReceiptDesk::Form typedForm = form();
+    typedForm.number = typed;
+    const ReceiptDesk::Saved saved = desk.save(typedForm);
+    QCOMPARE(saved.outcome,
+             heldBy.isEmpty() ? ReceiptDesk::Outcome::Saved : ReceiptDesk::Outcome::NumberHeld);
+    QCOMPARE(saved.heldBy, heldBy);
+    QCOMPARE(stored("NO").size(), heldBy.isEmpty() ? 4 : 3);
+    QCOMPARE(desk.nextNumber(), next);
+    QCOMPARE(m_folder->rows("select NOSet from USER_SET")[0][0], next);
+    // The following receipts count on from there, each number once.
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(desk.save(form()).outcome, ReceiptDesk::Outcome::Saved);
+    const QStringList counts =
+        m_folder->rows("select count(*), count(distinct NO) from NewReceipt")[0];
+    QCOMPARE(counts[1], counts[0]);
+}
+
+void DeskTest::storesNextNumberHeldByAReceiptIsPassedOver()
+{
+    ReceiptDesk &desk = openDesk();
+    // A ledger whose next number fell behind its receipts, as an earlier version could leave it.
+    m_folder->exec("update USER_SET set NOSet = '0000002'");
+    const ReceiptDesk::Saved saved = desk.save(form());
+    QCOMPARE(saved.outcome, ReceiptDesk::Outcome::Saved);
+    QCOMPARE(saved.receipt.number, "0000004");
+    QCOMPARE(desk.nextNumber(), "0000005");
 }
 
 void DeskTest::correctionKeepsNumberAndEndsWhenItsReceiptGoes()
 {
     ReceiptDesk &desk = openDesk();
-    ReceiptDesk::Form opened = desk.openRow(1);
+    ReceiptDesk::Form opened;
+    QCOMPARE(desk.openRow(1, opened), ReceiptDesk::Opened::Opened);
     QVERIFY(desk.isCorrecting());
     QCOMPARE(opened.number, "0000002");
     QCOMPARE(opened.amount, "20.00");
+    QCOMPARE(opened.date, QDate(2016, 5, 20));
     opened.number = QStringLiteral("9999999"); // the number is not changed by a correction
     opened.amount = QStringLiteral("21.5");
     const ReceiptDesk::Saved saved = desk.save(opened);
     QCOMPARE(saved.outcome, ReceiptDesk::Outcome::Saved);
     QCOMPARE(saved.row, 1);
+    // What prints is what the ledger holds.
+    QCOMPARE(saved.receipt.number, "0000002");
+    QCOMPARE(ReceiptDesk::printTexts(saved.receipt, opened.date).number, "0000002");
     QVERIFY(!desk.isCorrecting());
     QCOMPARE(stored("NO")[1], "0000002");
     QCOMPARE(storedAmounts()[1], "21.50");
     QCOMPARE(desk.nextNumber(), "0000041");
+    // The time the receipt was issued stays; a date changed in the picker keeps its time of day.
+    QCOMPARE(stored("Ndate")[1], "2016-05-20 08:00:00");
+    QCOMPARE(desk.openRow(1, opened), ReceiptDesk::Opened::Opened);
+    opened.date = QDate(2016, 5, 21);
+    QCOMPARE(desk.save(opened).outcome, ReceiptDesk::Outcome::Saved);
+    QCOMPARE(stored("Ndate")[1], "2016-05-21 08:00:00");
 
-    desk.openRow(2);
+    desk.openRow(2, opened);
     QVERIFY(desk.deleteRows({0}));
     QVERIFY(desk.isCorrecting()); // another receipt went
     QVERIFY(desk.deleteRows({1}));
@@ -183,7 +257,8 @@ void DeskTest::correctionKeepsNumberAndEndsWhenItsReceiptGoes()
 void DeskTest::correctionOfAReceiptDeletedMeanwhileStoresNothing()
 {
     ReceiptDesk &desk = openDesk();
-    ReceiptDesk::Form opened = desk.openRow(0);
+    ReceiptDesk::Form opened;
+    desk.openRow(0, opened);
     m_folder->exec("delete from NewReceipt where id = 1");
     opened.payer = QStringLiteral("更正");
     QCOMPARE(desk.save(opened).outcome, ReceiptDesk::Outcome::DeletedMeanwhile);

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "app/CReceiptBookApp.h"
+#include "core/base/Notices.h"
 #include "core/receipts/Ledger.h"
 #include "gui/controls/CAutoCompleteCombo.h"
 #include "gui/controls/DialogUnits.h"
@@ -71,7 +72,10 @@ private slots:
     void followingReceiptsCountOnPast32Bits();
     void unstorableAmountIsRefusedAndTheFormKept_data();
     void unstorableAmountIsRefusedAndTheFormKept();
-    void emptyAmountIsStoredAsZero();
+    void typedAmountsAreStoredAsReadOrRefused_data();
+    void typedAmountsAreStoredAsReadOrRefused();
+    void typedNumberHeldIsRefusedAndTheNextNeverGoesBack();
+    void busyLedgerSaysSoAndKeepsTheForm();
     void modifyKeepsNumberAndStatus();
     void correctionOfADeletedReceiptIsRefusedAndKept();
     void deleteSelectsTheRowThatFollows();
@@ -228,12 +232,12 @@ void ReceiptFormTest::numbering_data()
     QTest::addColumn<QString>("next");
     QTest::newRow("sequence") << "0000123"
                               << "0000124";
-    QTest::newRow("not numeric") << "ABC"
-                                 << "0000001";
+    QTest::newRow("not numeric, the next number stays") << "ABC"
+                                                        << "0000041";
     QTest::newRow("more than seven digits") << "123456789"
                                             << "123456790";
-    QTest::newRow("empty") << ""
-                           << "0000001";
+    QTest::newRow("empty, the next number stays") << ""
+                                                  << "0000041";
     QTest::newRow("blanks and digits") << " 99x"
                                        << "0000100";
     QTest::newRow("date-based, past 32 bits") << "20160520001"
@@ -323,12 +327,138 @@ void ReceiptFormTest::unstorableAmountIsRefusedAndTheFormKept()
     QCOMPARE(control<QLineEdit>(window, "1027")->text(), "0000041");
 }
 
-void ReceiptFormTest::emptyAmountIsStoredAsZero()
+void ReceiptFormTest::typedAmountsAreStoredAsReadOrRefused_data()
 {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("capitals");
+    QTest::addColumn<QString>("stored"); // empty: refused with the message
+    QTest::addColumn<QString>("message");
+    const struct {
+        const char *typed, *capitals, *stored, *message;
+    } cases[] = {
+        {"１２．５", "壹拾贰元伍角", "12.50", ""},
+        {"１０００", "壹仟元整", "1000.00", ""},
+        {"12。5", "壹拾贰元伍角", "12.50", ""},
+        {"1,000.00", "壹仟元整", "1000.00", ""},
+        {"1 000", "壹仟元整", "1000.00", ""},
+        {"1，000", "壹仟元整", "1000.00", ""},
+        {"￥500", "伍佰元整", "500.00", ""},
+        {"０．５", "伍角", "0.50", ""},
+        {"0.05", "伍分", "0.05", ""},
+        {"abc", "（金额不是一个数字）", "", "金额“abc”不是一个数字，请检查金额!"},
+        {"1e3", "（金额不是一个数字）", "", "金额“1e3”不是一个数字，请检查金额!"},
+        {"12.3.4", "（金额不是一个数字）", "", "金额“12.3.4”不是一个数字，请检查金额!"},
+        {"", "", "", "金额没有填写，无收据内容可保存!"},
+        {"0", "零元整", "", "总金额为0.00，无收据内容可保存!"},
+    };
+    for (const auto &c : cases)
+        QTest::addRow("%s", *c.typed ? c.typed : "empty")
+            << QString::fromUtf8(c.typed) << QString::fromUtf8(c.capitals)
+            << QString::fromUtf8(c.stored) << QString::fromUtf8(c.message);
+}
+
+void ReceiptFormTest::typedAmountsAreStoredAsReadOrRefused()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, capitals);
+    QFETCH(QString, stored);
+    QFETCH(QString, message);
     CReceiptBookDlg *window = open();
-    control<QLineEdit>(window, "1023")->clear();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    typeInto(editOf(window, "1037"), "王五");
+    auto *amount = control<QLineEdit>(window, "1023");
+    amount->setFocus();
+    amount->selectAll();
+    QTest::keyClick(amount, Qt::Key_Backspace);
+    // As an input method commits them: one character at a time.
+    typeInto(amount, typed);
+    QCOMPARE(amount->text(), typed);
+    QCOMPARE(control<QLineEdit>(window, "1010")->text(), capitals);
     chooseFromSaveMenu(window, 's');
-    QCOMPARE(m_folder->rows("select printf('%.2f', money) from NewReceipt")[0][0], "0.00");
+    if (stored.isEmpty()) {
+        QCOMPARE(m_boxes->texts(), QStringList{message});
+        QCOMPARE(storedCount(), 0);
+        QCOMPARE(amount->text(), typed);
+        QCOMPARE(editOf(window, "1037")->text(), "王五");
+        return;
+    }
+    QVERIFY2(m_boxes->requests().isEmpty(), qPrintable(m_boxes->texts().join('\n')));
+    QCOMPARE(m_folder->rows("select printf('%.2f', money), name from NewReceipt"),
+             (QList<QStringList>{{stored, "王五"}}));
+    const SortableRows *rows = control<CSortListCtrl>(window, "1000")->listModel();
+    QCOMPARE(rows->text(0, Ledger::Amount), stored);
+}
+
+void ReceiptFormTest::typedNumberHeldIsRefusedAndTheNextNeverGoesBack()
+{
+    addReceipts(3);
+    CReceiptBookDlg *window = open();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    auto *number = control<QLineEdit>(window, "1027");
+    const auto saveWithNumber = [&](const QString &typed) {
+        number->setFocus();
+        number->selectAll();
+        QTest::keyClick(number, Qt::Key_Backspace);
+        QTest::keyClicks(number, typed);
+        auto *amount = control<QLineEdit>(window, "1023");
+        amount->setFocus();
+        amount->selectAll();
+        QTest::keyClicks(amount, "5");
+        chooseFromSaveMenu(window, 's');
+    };
+    saveWithNumber("0000002");
+    QCOMPARE(m_boxes->texts(),
+             QStringList{"收据编号 0000002 已被使用（2016-05-20 payer 1），请换一个编号。"});
+    QCOMPARE(storedCount(), 3);
+    QCOMPARE(number->text(), "0000002");
+    m_boxes->clear();
+    // A free number behind the next one is stored; the next number stays where it was.
+    saveWithNumber("0000005");
+    QVERIFY(m_boxes->requests().isEmpty());
+    QCOMPARE(number->text(), "0000041");
+    QCOMPARE(m_folder->rows("select NOSet from USER_SET")[0][0], "0000041");
+    chooseFromSaveMenu(window, 's'); // nothing typed: refused, nothing stored
+    QCOMPARE(m_boxes->texts(), QStringList{"金额没有填写，无收据内容可保存!"});
+    saveWithNumber("0000041");
+    QCOMPARE(number->text(), "0000042");
+    QCOMPARE(m_folder->rows("select NO from NewReceipt order by id"),
+             (QList<QStringList>{{"0000001"}, {"0000002"}, {"0000003"}, {"0000005"}, {"0000041"}}));
+}
+
+void ReceiptFormTest::busyLedgerSaysSoAndKeepsTheForm()
+{
+    addReceipts(3);
+    CReceiptBookDlg *window = open();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    typeInto(editOf(window, "1037"), "王五");
+    auto *list = control<CSortListCtrl>(window, "1000");
+    {
+        LedgerLockHolder otherCopy(m_folder->storePath());
+        QVERIFY(otherCopy.isHolding());
+        // Opening a row: the form stays as it was, no correction begins.
+        list->setFocus();
+        list->selectOnly(1);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(m_boxes->texts(), QStringList{Notices::StoreBusy});
+        QVERIFY(!inModifyMode(window));
+        QCOMPARE(editOf(window, "1037")->text(), "王五");
+        QCOMPARE(control<QLineEdit>(window, "1027")->text(), "0000041");
+        m_boxes->clear();
+        // Saving: refused as busy, the form kept.
+        auto *amount = control<QLineEdit>(window, "1023");
+        amount->setFocus();
+        amount->selectAll();
+        QTest::keyClicks(amount, "12.5");
+        chooseFromSaveMenu(window, 's');
+        QCOMPARE(m_boxes->texts(), QStringList{Notices::StoreBusy});
+        QCOMPARE(editOf(window, "1037")->text(), "王五");
+        QCOMPARE(amount->text(), "12.5");
+    }
+    m_boxes->clear();
+    chooseFromSaveMenu(window, 's');
+    QVERIFY(m_boxes->requests().isEmpty());
+    QCOMPARE(m_folder->rows("select name, NO from NewReceipt where id = 4"),
+             (QList<QStringList>{{"王五", "0000041"}}));
 }
 
 void ReceiptFormTest::modifyKeepsNumberAndStatus()
@@ -347,7 +477,12 @@ void ReceiptFormTest::modifyKeepsNumberAndStatus()
     QLineEdit *payer = editOf(window, "1037");
     payer->clear();
     typeInto(payer, "新单位");
-    control<QLineEdit>(window, "1027")->setText("9999999");
+    // The number stays as stored: the field takes no keys.
+    auto *number = control<QLineEdit>(window, "1027");
+    QVERIFY(number->isReadOnly());
+    number->setFocus();
+    QTest::keyClicks(number, "99");
+    QCOMPARE(number->text(), "0000002");
     editOf(window, "1025")->setText("赵六");
     list->selectOnly(0); // the form stays on the receipt it shows
     chooseFromSaveMenu(window, 's');
@@ -355,8 +490,9 @@ void ReceiptFormTest::modifyKeepsNumberAndStatus()
     QCOMPARE(m_folder->rows("select NO, name, standby1, printf('%.2f', money) from NewReceipt"
                             " where id = 2")[0],
              (QStringList{"0000002", "新单位", "0", "20.00"}));
-    QVERIFY(m_folder->rows("select Ndate from NewReceipt where id = 2")[0][0].startsWith(
-        "2016-05-20 "));
+    // The time it was issued stays.
+    QCOMPARE(m_folder->rows("select Ndate from NewReceipt where id = 2")[0][0],
+             "2016-05-20 08:00:00");
     QCOMPARE(m_folder->rows("select name from NewReceipt where id = 1")[0][0], "payer 0");
     QCOMPARE(columnTexts(*list->listModel(), Ledger::Payer),
              (QStringList{"payer 0", "新单位", "payer 2"}));
@@ -368,6 +504,7 @@ void ReceiptFormTest::modifyKeepsNumberAndStatus()
     QVERIFY(!inModifyMode(window));
     QCOMPARE(control<QPushButton>(window, "6")->text(), "打印并保存(&S)");
     QCOMPARE(control<QLineEdit>(window, "1027")->text(), "0000041");
+    QVERIFY(!number->isReadOnly());
     QCOMPARE(m_folder->rows("select NOSet, payeeSet from USER_SET")[0],
              (QStringList{"0000041", "赵六"}));
     QCOMPARE(storedCount(), 3);
@@ -552,6 +689,7 @@ void ReceiptFormTest::deletingTheOpenReceiptLeavesModifyMode()
     QVERIFY(!inModifyMode(window));
     QCOMPARE(control<QPushButton>(window, "6")->text(), "打印并保存(&S)");
     QCOMPARE(control<QLineEdit>(window, "1027")->text(), "0000041");
+    QVERIFY(!control<QLineEdit>(window, "1027")->isReadOnly());
     chooseFromSaveMenu(window, 's');
     QCOMPARE(m_folder->rows("select id, NO, name from NewReceipt where id > 3"),
              (QList<QStringList>{{"4", "0000041", "payer 1"}}));
@@ -884,9 +1022,9 @@ void ReceiptFormTest::capitalsFollowTheTypedAmount()
     QCOMPARE(capitals->text(), "壹仟贰佰叁拾肆元伍角");
     amount->selectAll();
     QTest::keyClick(amount, Qt::Key_Backspace);
-    QCOMPARE(capitals->text(), "元整");
+    QCOMPARE(capitals->text(), "");
     QTest::keyClicks(amount, "abc");
-    QCOMPARE(capitals->text(), "元整");
+    QCOMPARE(capitals->text(), "（金额不是一个数字）");
 }
 
 void ReceiptFormTest::typingInsideTheAmount_data()

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
@@ -71,6 +72,9 @@ private slots:
     void rowMenuOnlyOverASelectedRow();
     void smallestWindowKeepsItsControlsApart();
     void aMillionAmountsAddUpToTheFen();
+    void monthTotalWithAVoidedReceiptIsTheLedgersSummary();
+    void aMonthEndsAtItsLastSecond_data();
+    void aMonthEndsAtItsLastSecond();
 
 private:
     void add(const QString &date, const QString &payer, const QString &item, double amount,
@@ -88,7 +92,7 @@ void StatisticsTest::init()
     m_count = 0;
     add(at(ThisMonth), "张三", "房租", 100);
     add(at(ThisMonth.addDays(1)), "李四", "房租", 250.5);
-    add(at(ThisMonth.addDays(2)), "张三", "水费", 35, "0"); // voided, still counted
+    add(at(ThisMonth.addDays(2)), "张三", "水费", 35, "0"); // voided: cancelled, counts nothing
     add(at(LastMonth), "张三", "房租", 1000);
     add(at(LastMonth.addDays(3), "23:59:59"), "O'Brien", "O'Neil 押金", 7, "", "转账");
 }
@@ -126,9 +130,9 @@ void StatisticsTest::opensOnTheCurrentMonthByItem()
         QTest::mouseClick(main.findChild<QPushButton *>("14"), Qt::LeftButton);
     }
     QCOMPARE(heading, "收款事由");
-    QCOMPARE(rows, (QList<QStringList>{{"1", "房租", "350.50", ""}, {"2", "水费", "35.00", ""}}));
+    QCOMPARE(rows, (QList<QStringList>{{"1", "房租", "350.50", ""}, {"2", "水费", "0.00", ""}}));
     QCOMPARE(totals,
-             QStringLiteral("%1年%2月金额总计：385.50").arg(Today.year()).arg(Today.month()));
+             QStringLiteral("%1年%2月金额总计：350.50").arg(Today.year()).arg(Today.month()));
 }
 
 void StatisticsTest::smallestWindowKeepsItsControlsApart()
@@ -165,7 +169,7 @@ void StatisticsTest::byCustomerSwitchesTheHeading()
     QCOMPARE(groupsOf(&window).headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(),
              "客户名称");
     QCOMPARE(rowsOf(groupsOf(&window)),
-             (QList<QStringList>{{"1", "张三", "135.00", ""}, {"2", "李四", "250.50", ""}}));
+             (QList<QStringList>{{"1", "张三", "100.00", ""}, {"2", "李四", "250.50", ""}}));
     window.findChild<QPushButton *>("1052")->click();
     QCOMPARE(groupsOf(&window).headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(),
              "收款事由");
@@ -182,8 +186,8 @@ void StatisticsTest::allRecordsDisablesTheMonthAndSumsEverything()
     window.findChild<QPushButton *>("1052")->click();
     QCOMPARE(rowsOf(groupsOf(&window)), (QList<QStringList>{{"1", "O'Neil 押金", "7.00", ""},
                                                             {"2", "房租", "1350.50", ""},
-                                                            {"3", "水费", "35.00", ""}}));
-    QCOMPARE(totalsOf(&window), "全部记录金额总计：1392.50");
+                                                            {"3", "水费", "0.00", ""}}));
+    QCOMPARE(totalsOf(&window), "全部记录金额总计：1357.50");
     window.findChild<QCheckBox *>("1061")->click();
     QVERIFY(month->isEnabled());
 }
@@ -237,7 +241,7 @@ void StatisticsTest::detailListsTheGroupForTheMonthChosenNow()
     }
     QCOMPARE(title, "Dialog");
     QCOMPARE(rows, (QList<QStringList>{{"1", "0004", LastMonth.toString("yyyy-MM-dd"), "张三",
-                                        "房租", "1000.00", "现金"}}));
+                                        "房租", "1000.00", "现金", "正常"}}));
 }
 
 void StatisticsTest::detailListsAGroupWithAnApostrophe()
@@ -246,7 +250,7 @@ void StatisticsTest::detailListsAGroupWithAnApostrophe()
     CStatDetailDlg detail(byCustomer.detailStatement("O'Brien"));
     QCOMPARE(rowsOf(*detail.list()->listModel()),
              (QList<QStringList>{{"1", "0005", LastMonth.addDays(3).toString("yyyy-MM-dd"),
-                                  "O'Brien", "O'Neil 押金", "7.00", "转账"}}));
+                                  "O'Brien", "O'Neil 押金", "7.00", "转账", "正常"}}));
     // The day is shown whole, in a screen's larger font too.
     const QFont usual = QApplication::font();
     QFont larger = usual;
@@ -268,7 +272,65 @@ void StatisticsTest::detailListsAGroupWithAnApostrophe()
     const MonthlyStatistics everything(MonthlyStatistics::Grouping::ByItem, std::nullopt);
     CStatDetailDlg voided(everything.detailStatement("水费"));
     QCOMPARE(voided.list()->listModel()->rowCount(), 1);
+    QCOMPARE(voided.list()->listModel()->text(0, 7), "作废");
     QVERIFY(m_boxes->requests().isEmpty());
+}
+
+void StatisticsTest::monthTotalWithAVoidedReceiptIsTheLedgersSummary()
+{
+    add(at(ThisMonth.addDays(3)), "王五", "押金", 1234567.89, "0");
+    CReceiptBookDlg main(m_folder->session(), m_folder->settings());
+    main.show();
+    auto *range = main.findChild<QComboBox *>("1015");
+    range->setFocus();
+    QTest::keyClick(range, Qt::Key_Home);
+    for (int i = 0; i < Ledger::CurrentMonth; ++i)
+        QTest::keyClick(range, Qt::Key_Down);
+    QCOMPARE(range->currentIndex(), int(Ledger::CurrentMonth));
+    const QString summary = main.findChild<QLabel *>("1062")->text();
+    QCOMPARE(summary, Ledger::summaryFor(4, 35050));
+    QString totals;
+    {
+        NextModalWindow statistics([&](QWidget *window) {
+            totals = totalsOf(window);
+            window->close();
+        });
+        QTest::mouseClick(main.findChild<QPushButton *>("14"), Qt::LeftButton);
+    }
+    QCOMPARE(totals,
+             QStringLiteral("%1年%2月金额总计：350.50").arg(Today.year()).arg(Today.month()));
+}
+
+void StatisticsTest::aMonthEndsAtItsLastSecond_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("month"); // yyyy-MM; empty: none of the months around it
+    QTest::newRow("the first second of a month") << "2016-05-01 00:00:00"
+                                                 << "2016-05";
+    QTest::newRow("the last second of a month") << "2016-05-31 23:59:59"
+                                                << "2016-05";
+    QTest::newRow("the first second of the next") << "2016-06-01 00:00:00"
+                                                  << "2016-06";
+    QTest::newRow("the last second of the one before") << "2016-04-30 23:59:59"
+                                                       << "2016-04";
+    QTest::newRow("February's last day in a leap year") << "2016-02-29 23:59:59"
+                                                        << "2016-02";
+}
+
+void StatisticsTest::aMonthEndsAtItsLastSecond()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, month);
+    add(stored, "边界", "月末", 1);
+    for (const QDate &first : {QDate(2016, 2, 1), QDate(2016, 3, 1), QDate(2016, 4, 1),
+                               QDate(2016, 5, 1), QDate(2016, 6, 1)}) {
+        const std::optional<MonthlyStatistics::Result> result =
+            MonthlyStatistics(MonthlyStatistics::Grouping::ByItem, first).run();
+        QVERIFY(result);
+        const bool counted = first.toString("yyyy-MM") == month;
+        QCOMPARE(result->total, counted ? 100 : 0);
+        QCOMPARE(result->groups.size(), counted ? size_t(1) : size_t(0));
+    }
 }
 
 void StatisticsTest::rowMenuOnlyOverASelectedRow()

@@ -184,20 +184,30 @@ void StoreTest::earlierStoreGetsTheIndexesOfStatisticsAndSummary()
 {
     ProgramFolderFixture folder;
     folder.exec("insert into NewReceipt (NO, name, Nitems, money) values ('1', '张三', '房租', 5)");
-    folder.exec("drop index NewReceiptItems");
-    folder.exec("drop index NewReceiptPayers");
+    folder.exec("drop index NewReceiptItemSums");
+    folder.exec("drop index NewReceiptPayerSums");
     folder.exec("drop index NewReceiptStatus");
+    folder.exec("drop index NewReceiptNumber");
+    // An earlier version's statistics indexes, without the status.
+    folder.exec("create index NewReceiptItems on NewReceipt (Nitems, money)");
+    folder.exec("create index NewReceiptPayers on NewReceipt (name, money)");
     QVERIFY(StoreSchema::addMissingTables(folder.storePath()));
-    const auto plan = [&folder](const char *column) {
-        return folder
-            .rows(QStringLiteral("explain query plan select %1, sum(money) from NewReceipt"
-                                 " group by %1")
-                      .arg(column))
-            .last()
-            .last();
+    const auto plan = [&folder](const QString &query) {
+        return folder.rows("explain query plan " + query).last().last();
     };
-    QVERIFY2(plan("Nitems").contains("COVERING INDEX NewReceiptItems"), qPrintable(plan("Nitems")));
-    QVERIFY2(plan("name").contains("COVERING INDEX NewReceiptPayers"), qPrintable(plan("name")));
+    for (const auto &[column, index] :
+         {std::pair{"Nitems", "NewReceiptItemSums"}, std::pair{"name", "NewReceiptPayerSums"}}) {
+        const QString sums =
+            plan(QStringLiteral("select %1, sum(case when standby1 = '0' then 0 else money end)"
+                                " from NewReceipt group by %1")
+                     .arg(column));
+        QVERIFY2(sums.contains(QStringLiteral("COVERING INDEX ") + index), qPrintable(sums));
+    }
+    QCOMPARE(folder.rows("select count(*) from sqlite_master where name in"
+                         " ('NewReceiptItems', 'NewReceiptPayers')")[0][0],
+             "0");
+    const QString byNumber = plan("select id from NewReceipt where NO = '1'");
+    QVERIFY2(byNumber.contains("INDEX NewReceiptNumber"), qPrintable(byNumber));
     const QString voidedSum =
         folder.rows("explain query plan select total(money) from NewReceipt where standby1 = '0'")
             .last()

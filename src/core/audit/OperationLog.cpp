@@ -81,7 +81,7 @@ namespace OperationLog
 
 bool beginRecorded(StoreConnection &store)
 {
-    return store.transaction() &&
+    return store.writeTransaction() &&
            store.execute(QStringLiteral("update USER_SET set NOSet = NOSet where id = ?"), {1});
 }
 

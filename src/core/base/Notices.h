@@ -24,5 +24,6 @@ Handler setHandler(Handler handler);
 void show(const Notice &notice);
 
 inline const QString CannotOpenStore = QStringLiteral("不能打开数据库");
+inline const QString StoreBusy = QStringLiteral("账本正被另一台电脑或另一个窗口使用，请稍后再试。");
 
 } // namespace Notices

@@ -5,6 +5,7 @@
 #include "core/receipts/Ledger.h"
 #include "core/receipts/LedgerRows.h"
 #include "core/receipts/ReceiptStore.h"
+#include "core/receipts/TypedAmount.h"
 #include "core/settings/SettingsStore.h"
 #include "core/users/Session.h"
 
@@ -13,11 +14,26 @@
 namespace
 {
 
-QDate dateOfLedgerText(const QString &text)
+QDate dateOfStored(const QString &dateTime)
 {
-    return QDate(TextNumber::toInt(QStringView(text).left(4)),
-                 TextNumber::toInt(QStringView(text).mid(5)),
-                 TextNumber::toInt(QStringView(text).mid(8)));
+    return QDate(TextNumber::toInt(QStringView(dateTime).left(4)),
+                 TextNumber::toInt(QStringView(dateTime).mid(5)),
+                 TextNumber::toInt(QStringView(dateTime).mid(8)));
+}
+
+ReceiptDesk::Saved refusal(ReceiptDesk::Outcome outcome)
+{
+    ReceiptDesk::Saved saved;
+    saved.outcome = outcome;
+    return saved;
+}
+
+QTime timeOfStored(const QString &dateTime)
+{
+    const QTime time(TextNumber::toInt(QStringView(dateTime).mid(11)),
+                     TextNumber::toInt(QStringView(dateTime).mid(14)),
+                     TextNumber::toInt(QStringView(dateTime).mid(17)));
+    return time.isValid() ? time : QTime(0, 0);
 }
 
 } // namespace
@@ -39,39 +55,45 @@ QString ReceiptDesk::nextNumber() const
 
 void ReceiptDesk::beginNew()
 {
-    m_correctedId.clear();
+    m_corrected.reset();
 }
 
-ReceiptDesk::Form ReceiptDesk::openRow(int row)
+ReceiptDesk::Opened ReceiptDesk::openRow(int row, Form &form)
 {
-    const SortableRows &rows = m_ledger.rows();
-    m_correctedId = m_ledger.idOf(row);
-    const Money::Fen amount = Money::fromText(rows.text(row, Ledger::Amount)).value_or(0);
-    return {dateOfLedgerText(rows.text(row, Ledger::Date)),
-            rows.text(row, Ledger::Number),
-            rows.text(row, Ledger::Payer),
-            rows.text(row, Ledger::Items),
-            rows.text(row, Ledger::PayModule),
-            Money::text(amount),
-            rows.text(row, Ledger::Company),
-            rows.text(row, Ledger::Payee),
-            rows.text(row, Ledger::Remark)};
+    const qint64 id = m_ledger.rows().idAt(row);
+    const ReceiptStore::Stored stored = ReceiptStore::readReceipt(id);
+    if (!stored.read)
+        return Opened::Unreadable;
+    if (!stored.found)
+        return Opened::DeletedMeanwhile;
+    const Receipt &r = stored.receipt;
+    m_corrected = Corrected{id, r.number, r.dateTime};
+    form = {dateOfStored(r.dateTime), r.number,  r.payer, r.items, r.payModule,
+            Money::text(r.amount),    r.company, r.payee, r.remark};
+    return Opened::Opened;
 }
 
 ReceiptDesk::Saved ReceiptDesk::save(const Form &form)
 {
-    // Only that exact text is nothing to save: an empty amount is saved as 0.00.
-    if (form.amount == QLatin1String("0.00"))
-        return {Outcome::ZeroAmount, {}, -1};
-    const std::optional<Money::Fen> amount = Money::fromText(form.amount);
-    if (!amount || std::llabs(*amount) > Money::LargestReceipt)
-        return {Outcome::AmountTooLarge, {}, -1};
+    const TypedAmount amount = TypedAmount::read(form.amount);
+    switch (amount.reading) {
+    case TypedAmount::Reading::Empty:
+        return refusal(Outcome::EmptyAmount);
+    case TypedAmount::Reading::Zero:
+        return refusal(Outcome::ZeroAmount);
+    case TypedAmount::Reading::NotANumber:
+        return refusal(Outcome::AmountNotANumber);
+    case TypedAmount::Reading::TooLarge:
+        return refusal(Outcome::AmountTooLarge);
+    case TypedAmount::Reading::Amount:
+        break;
+    }
     const Receipt receipt{form.number,    receiptDateTime(form.date, QTime::currentTime()),
                           form.payer,     form.items,
-                          form.payModule, *amount,
+                          form.payModule, amount.fen,
                           form.company,   form.payee,
                           form.remark};
-    return isCorrecting() ? correct(receipt) : insert(receipt);
+    return isCorrecting() ? correct(receipt, form.date) : insert(receipt);
 }
 
 ReceiptDesk::Saved ReceiptDesk::insert(const Receipt &receipt)
@@ -81,27 +103,36 @@ ReceiptDesk::Saved ReceiptDesk::insert(const Receipt &receipt)
         ReceiptStore::InsertReceipt(m_session.userName, receipt, defaults, nextNumber());
     if (!inserted)
         return {};
+    if (!inserted->numberHeldBy.isEmpty())
+        return {Outcome::NumberHeld, receipt, -1, 0, inserted->numberHeldBy};
     Receipt stored = receipt;
     stored.number = inserted->number;
     defaults.nextNumber = inserted->nextNumber;
     m_settings.adoptFormDefaults(defaults);
-    return {Outcome::Saved, stored, m_ledger.appendReceipt(inserted->id, stored), inserted->id};
+    return {Outcome::Saved, stored, m_ledger.appendReceipt(inserted->id, stored), inserted->id,
+            QString()};
 }
 
-ReceiptDesk::Saved ReceiptDesk::correct(const Receipt &receipt)
+ReceiptDesk::Saved ReceiptDesk::correct(Receipt receipt, const QDate &date)
 {
+    // The number stays as stored, and so does the time the receipt was issued: a date changed in
+    // the picker keeps the stored time of day.
+    receipt.number = m_corrected->number;
+    receipt.dateTime = dateOfStored(m_corrected->dateTime) == date
+                           ? m_corrected->dateTime
+                           : receiptDateTime(date, timeOfStored(m_corrected->dateTime));
     StoredSettings defaults = defaultsAfter(receipt);
+    const QString id = QString::number(m_corrected->id);
     const std::optional<Ledger::Modified> modified =
-        m_ledger.modifyReceipt(m_session.userName, m_correctedId, receipt, defaults);
+        m_ledger.modifyReceipt(m_session.userName, id, receipt, defaults);
     if (!modified)
         return {};
     if (!modified->found)
-        return {Outcome::DeletedMeanwhile, receipt, -1};
-    const qint64 id = TextNumber::toInt64(m_correctedId);
-    m_correctedId.clear();
+        return refusal(Outcome::DeletedMeanwhile);
+    m_corrected.reset();
     defaults.nextNumber = modified->nextNumber;
     m_settings.adoptFormDefaults(defaults);
-    return {Outcome::Saved, receipt, modified->row, id};
+    return {Outcome::Saved, receipt, modified->row, id.toLongLong(), QString()};
 }
 
 StoredSettings ReceiptDesk::defaultsAfter(const Receipt &receipt) const
@@ -122,7 +153,7 @@ PrintTexts ReceiptDesk::printTexts(const Form &form)
     receipt.payer = form.payer;
     receipt.items = form.items;
     receipt.payModule = form.payModule;
-    receipt.amount = Money::fromText(form.amount).value_or(0);
+    receipt.amount = TypedAmount::read(form.amount).fen;
     receipt.company = form.company;
     receipt.payee = form.payee;
     receipt.remark = form.remark;
@@ -156,8 +187,8 @@ bool ReceiptDesk::deleteRows(const QList<int> &rows)
     if (!mayChangeLedger())
         return false;
     const QStringList deleted = m_ledger.deleteRows(m_session.userName, rows);
-    if (deleted.contains(m_correctedId))
-        m_correctedId.clear();
+    if (m_corrected && deleted.contains(QString::number(m_corrected->id)))
+        m_corrected.reset();
     if (!deleted.isEmpty())
         m_ledger.UpdateLedgerSummary();
     return !deleted.isEmpty();

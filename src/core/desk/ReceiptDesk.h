@@ -7,6 +7,8 @@
 #include <QDate>
 #include <QString>
 
+#include <optional>
+
 class Ledger;
 class SettingsStore;
 struct Session;
@@ -32,8 +34,11 @@ public:
     };
     enum class Outcome {
         Saved,
-        ZeroAmount,       // the amount reads "0.00": nothing to save
+        EmptyAmount,      // nothing was typed as the amount
+        ZeroAmount,       // the amount reads as zero: nothing to save
+        AmountNotANumber, // the amount is no number the form reads
         AmountTooLarge,   // more than twelve integer digits
+        NumberHeld,       // a stored receipt holds the typed number
         Refused,          // the store refused; it said why
         DeletedMeanwhile, // the receipt being corrected is no longer stored
     };
@@ -42,11 +47,13 @@ public:
         Receipt receipt; // as stored, with the number it was stored under
         int row = -1;    // its ledger row, -1 when the list has none
         qint64 id = 0;   // its id in the store
+        QString heldBy;  // NumberHeld: the date and payer of the receipt holding the number
     };
+    enum class Opened { Opened, Unreadable, DeletedMeanwhile };
 
     ReceiptDesk(const Session &session, SettingsStore &settings, Ledger &ledger);
 
-    bool isCorrecting() const { return !m_correctedId.isEmpty(); }
+    bool isCorrecting() const { return m_corrected.has_value(); }
     // Administrators change the ledger; ordinary users only write new receipts.
     bool mayChangeLedger() const;
     // The number of the next new receipt.
@@ -54,8 +61,9 @@ public:
 
     // A new receipt is begun: nothing is being corrected.
     void beginNew();
-    // The receipt of a ledger row, opened for correcting.
-    Form openRow(int row);
+    // The receipt of a ledger row as the store holds it now, opened for correcting. A receipt
+    // that cannot be read is not opened, and what was open stays open.
+    Opened openRow(int row, Form &form);
     Saved save(const Form &form);
 
     // The texts the receipt in the form prints with.
@@ -76,10 +84,17 @@ private:
     // The stored defaults with the form's choices for the next receipt.
     StoredSettings defaultsAfter(const Receipt &receipt) const;
     Saved insert(const Receipt &receipt);
-    Saved correct(const Receipt &receipt);
+    Saved correct(Receipt receipt, const QDate &date);
+
+    // The receipt being corrected as it was opened.
+    struct Corrected {
+        qint64 id = 0;
+        QString number;
+        QString dateTime;
+    };
 
     const Session &m_session;
     SettingsStore &m_settings;
     Ledger &m_ledger;
-    QString m_correctedId;
+    std::optional<Corrected> m_corrected;
 };

@@ -64,8 +64,16 @@ QString capitalsOfFigures(bool negative, const QString &figures)
     const qsizetype point = figures.indexOf(QLatin1Char('.'));
     if (point < 0)
         return QString(); // not a finite number
-    QString text = integerPart(QStringView(figures).left(point)) + IntegerUnits[0];
-    text += fractionPart(figures[point + 1].unicode() - '0', figures[point + 2].unicode() - '0');
+    const QString integer = integerPart(QStringView(figures).left(point));
+    const int tenths = figures[point + 1].unicode() - '0';
+    const int hundredths = figures[point + 2].unicode() - '0';
+    QString text;
+    if (!integer.isEmpty())
+        text = integer + IntegerUnits[0] + fractionPart(tenths, hundredths);
+    else if (tenths == 0 && hundredths == 0)
+        text = QStringLiteral("零元整");
+    else // below one yuan, bills write the fraction alone: 伍角, 伍分, 伍角伍分
+        text = fractionPart(tenths, hundredths).mid(tenths == 0 ? 1 : 0);
     return negative ? QStringLiteral("负") + text : text;
 }
 

@@ -36,6 +36,20 @@ QString nextReceiptNumber(const QString &savedNumber)
     return incrementedDigits(TextNumber::leadingDigits(savedNumber));
 }
 
+QString furtherNumber(const QString &first, const QString &second)
+{
+    const auto count = [](const QString &number) {
+        QStringView digits = TextNumber::leadingDigits(number);
+        while (digits.size() > 1 && digits.front() == QLatin1Char('0'))
+            digits = digits.mid(1);
+        return digits;
+    };
+    const QStringView a = count(first);
+    const QStringView b = count(second);
+    const bool secondFurther = a.size() != b.size() ? b.size() > a.size() : b.compare(a) > 0;
+    return secondFurther ? second : first;
+}
+
 QString receiptDateTime(const QDate &date, const QTime &time)
 {
     return QString::asprintf("%d-%.2d-%.2d %.2d:%.2d:%.2d", date.year(), date.month(), date.day(),

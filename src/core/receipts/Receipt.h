@@ -39,5 +39,9 @@ QString shownText(const QString &stored);
 // long for a 64-bit integer gives its leading digits plus one, all of them kept.
 QString nextReceiptNumber(const QString &savedNumber);
 
+// Whichever of two receipt numbers counts further by its leading digits ("0000021" against
+// "0000005"); the first on a tie.
+QString furtherNumber(const QString &first, const QString &second);
+
 // The stored date of a receipt: the picker's date with the clock's time.
 QString receiptDateTime(const QDate &date, const QTime &time);

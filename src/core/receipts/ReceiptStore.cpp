@@ -40,6 +40,20 @@ bool logReceipt(StoreConnection &store, const QString &userName, const QString &
                                 {action, id, after.number, fieldsBefore, after.fields});
 }
 
+// The date and payer of the first receipt that holds the number ("2026-12-01 张三"); empty when
+// none does, nothing when the store could not be read.
+std::optional<QString> holderOf(StoreConnection &store, const QString &number)
+{
+    StoreCursor holder = store.query(
+        QStringLiteral("select Ndate, name from NewReceipt where NO = ? order by id limit 1"),
+        {number});
+    if (!holder.isValid())
+        return std::nullopt;
+    if (!holder.next())
+        return QString();
+    return QStringLiteral("%1 %2").arg(holder.text(0).left(10), holder.text(1));
+}
+
 bool deleteReceipt(const QString &userName, qint64 id)
 {
     StoreConnection store;
@@ -69,24 +83,53 @@ std::optional<Inserted> InsertReceipt(const QString &userName, Receipt r, Stored
     // Holds the settings row (on SQLite the whole store) until the commit.
     if (!OperationLog::beginRecorded(store))
         return std::nullopt;
-    if (r.number == givenNumber) {
-        const std::optional<QStringList> next =
-            store.firstColumn(QStringLiteral("select NOSet from USER_SET where id = 1"));
-        if (!next)
-            return std::nullopt;
-        if (!next->value(0).isEmpty())
-            r.number = next->value(0);
+    const std::optional<QStringList> next =
+        store.firstColumn(QStringLiteral("select NOSet from USER_SET where id = 1"));
+    if (!next)
+        return std::nullopt;
+    const QString storeNext = next->value(0);
+    const bool numberGiven = r.number == givenNumber && !storeNext.isEmpty();
+    if (numberGiven)
+        r.number = storeNext;
+    std::optional<QString> holder = holderOf(store, r.number);
+    // A number the store gives is skipped when a receipt already holds it; a typed one is not.
+    while (numberGiven && holder && !holder->isEmpty()) {
+        r.number = nextReceiptNumber(r.number);
+        holder = holderOf(store, r.number);
     }
+    if (!holder)
+        return std::nullopt;
+    if (!holder->isEmpty())
+        return Inserted{0, r.number, storeNext, *holder};
     const QStringList values = storedValues(r);
     const std::optional<qint64> id = insertedId(store, values);
-    defaults.nextNumber = nextReceiptNumber(r.number);
+    defaults.nextNumber = furtherNumber(storeNext, nextReceiptNumber(r.number));
     if (!id || !SettingsWriter::saveFormDefaults(store, defaults) ||
         !OperationLog::append(
             store, userName,
             {LogAction::Save, *id, r.number, QString(), OperationLog::receiptFields(values)}) ||
         !store.commit())
         return std::nullopt;
-    return Inserted{*id, r.number, defaults.nextNumber};
+    return Inserted{*id, r.number, defaults.nextNumber, QString()};
+}
+
+Stored readReceipt(qint64 id)
+{
+    StoreConnection store;
+    StoreCursor row = store.query(QStringLiteral("select NO, Ndate, name, Nitems, payMoudle, money,"
+                                                 " company, Naccountant, remark, standby1"
+                                                 " from NewReceipt where id = ?"),
+                                  {id});
+    Stored stored;
+    stored.read = row.isValid();
+    stored.found = row.next();
+    if (!stored.found)
+        return stored;
+    stored.receipt = {row.text(0), row.text(1), row.text(2),
+                      row.text(3), row.text(4), Money::fromText(row.text(5)).value_or(0),
+                      row.text(6), row.text(7), row.text(8)};
+    stored.status = row.text(9);
+    return stored;
 }
 
 std::optional<Updated> UpdateReceipt(const QString &userName, const QString &id, const Receipt &r,

@@ -18,15 +18,28 @@ struct Inserted {
     qint64 id = 0;
     QString number;     // the number stored with the receipt
     QString nextNumber; // the store's next number after it
+    // Not empty when the typed number is held by a stored receipt ("2026-12-01 张三"): nothing
+    // was stored.
+    QString numberHeldBy;
 };
 
 // Stores a new, normal receipt together with the form defaults it leaves for the next one, the
 // number after the stored one among them: both or neither, while the settings row is held, so
 // that a store shared by several machines gives each number once. A receipt whose number is
 // `givenNumber`, the store's next number when its form was begun, takes the store's next number
-// as it is now; a number typed over is stored as typed.
+// as it is now (or the first after it that no receipt holds); a number typed over is stored as
+// typed unless a receipt holds it. The next number never goes back: it moves past a typed number
+// only when that is further.
 std::optional<Inserted> InsertReceipt(const QString &userName, Receipt receipt,
                                       StoredSettings defaults, const QString &givenNumber);
+// A stored receipt with its status, as a correction opens it.
+struct Stored {
+    bool read = false;  // false: the store could not be read
+    bool found = false; // false: no receipt has the id
+    Receipt receipt;
+    QString status;
+};
+Stored readReceipt(qint64 id);
 struct Updated {
     bool found = false; // false: no receipt has the id (deleted meanwhile), nothing was stored
     QString nextNumber; // the store's next number, as other machines may have moved it

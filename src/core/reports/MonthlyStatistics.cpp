@@ -1,5 +1,6 @@
 #include "MonthlyStatistics.h"
 
+#include "core/receipts/Receipt.h"
 #include "core/store/StoreDialect.h"
 
 namespace
@@ -54,8 +55,12 @@ QVariantList MonthlyStatistics::monthValues() const
 std::optional<MonthlyStatistics::Result> MonthlyStatistics::run() const
 {
     const QString column = QLatin1String(groupColumn());
-    QString statement = QStringLiteral("select %1, %2 from NewReceipt")
-                            .arg(column, Money::sumInFen(QStringLiteral("money")));
+    // Voided receipts are cancelled: their groups stay, with nothing counted for them.
+    QString statement =
+        QStringLiteral("select %1, %2 from NewReceipt")
+            .arg(column, Money::sumInFen(QStringLiteral("case when standby1 = '%1' then 0 else"
+                                                        " money end")
+                                             .arg(ReceiptStatus::VoidedValue)));
     if (m_month)
         statement += QStringLiteral(" where ") + monthCondition();
     statement +=

@@ -10,7 +10,7 @@
 #include <vector>
 
 // The amounts of one calendar month, or of every receipt, summed by item or by payer. Voided
-// receipts count like normal ones.
+// receipts are cancelled and count nothing, as in the ledger's summary.
 class MonthlyStatistics
 {
 public:

@@ -22,8 +22,25 @@ struct Stored {
     QString status;
 };
 
-// Receipts by run: prefix and count of digits.
-using Runs = QMap<std::pair<QString, int>, std::vector<Stored>>;
+// A run of numbers: prefix and count of digits.
+using RunKey = std::pair<QString, int>;
+using Runs = QMap<RunKey, std::vector<Stored>>;
+
+struct ParsedNumber {
+    RunKey run;
+    qint64 value = 0;
+};
+
+ParsedNumber parsed(const QString &number)
+{
+    // At most 18 digits: longer numbers are no count the run could go through.
+    static const QRegularExpression numbered(QStringLiteral("^(.*?)([0-9]{1,18})$"));
+    const QRegularExpressionMatch parts = numbered.match(number);
+    const QString digits = parts.captured(2);
+    // A number without digits is a run of its own: only its doubles are found.
+    const QString prefix = parts.hasMatch() ? parts.captured(1) : number;
+    return {{prefix, int(digits.size())}, digits.toLongLong()};
+}
 
 std::optional<Runs> readRuns(StoreConnection &store, const QDate &firstDay, const QDate &lastDay)
 {
@@ -33,18 +50,23 @@ std::optional<Runs> readRuns(StoreConnection &store, const QDate &firstDay, cons
         {firstDay.toString(Qt::ISODate), lastDay.addDays(1).toString(Qt::ISODate)});
     if (!rows.isValid())
         return std::nullopt;
-    // At most 18 digits: longer numbers are no count the run could go through.
-    static const QRegularExpression numbered(QStringLiteral("^(.*?)([0-9]{1,18})$"));
     Runs runs;
     while (rows.next()) {
-        const QRegularExpressionMatch parts = numbered.match(rows.text(0));
-        const QString digits = parts.captured(2);
-        // A number without digits is a run of its own: only its doubles are found.
-        const QString prefix = parts.hasMatch() ? parts.captured(1) : rows.text(0);
-        runs[{prefix, int(digits.size())}].push_back(
-            {digits.toLongLong(), rows.text(0), rows.text(1), rows.text(2)});
+        const ParsedNumber number = parsed(rows.text(0));
+        runs[number.run].push_back({number.value, rows.text(0), rows.text(1), rows.text(2)});
     }
     return runs;
+}
+
+// The number of the first receipt the log saw saved; empty when the log has none.
+std::optional<QString> firstLoggedSave(StoreConnection &store)
+{
+    StoreCursor first = store.query(QStringLiteral("select receiptNo from OperationLog"
+                                                   " where action = ? order by id limit 1"),
+                                    {LogAction::Save});
+    if (!first.isValid())
+        return std::nullopt;
+    return first.next() ? first.text(0) : QString();
 }
 
 // Who deleted the receipt of each number and when, by the log's newest word on it; read in one
@@ -64,10 +86,27 @@ std::optional<QHash<QString, QString>> deletions(StoreConnection &store)
     return byNumber;
 }
 
-// What the audit knows of the whole ledger: every stored number, and who deleted which.
+// What the audit knows of the whole ledger: every stored number, who deleted which, the lowest
+// number each run holds and the first number the ledger issued (by the log).
 struct Ledgerwide {
     QSet<QString> stored;
     QHash<QString, QString> deleted;
+    QHash<RunKey, qint64> lowestHeld;
+    std::optional<ParsedNumber> firstIssued;
+
+    Ledgerwide(const QStringList &numbers, QHash<QString, QString> deletedNumbers,
+               const QString &firstSaved)
+        : stored(numbers.begin(), numbers.end()), deleted(std::move(deletedNumbers))
+    {
+        for (const QString &number : numbers) {
+            const ParsedNumber n = parsed(number);
+            const auto lowest = lowestHeld.constFind(n.run);
+            if (lowest == lowestHeld.constEnd() || n.value < *lowest)
+                lowestHeld.insert(n.run, n.value);
+        }
+        if (!firstSaved.isEmpty())
+            firstIssued = parsed(firstSaved);
+    }
 };
 
 class RunAudit
@@ -83,6 +122,8 @@ public:
     {
         std::stable_sort(run.begin(), run.end(),
                          [](const Stored &a, const Stored &b) { return a.value < b.value; });
+        if (!run.empty())
+            listDeletedBelow(run.front().value);
         for (size_t at = 0; at < run.size(); ++at) {
             const Stored &receipt = run[at];
             if (at > 0)
@@ -104,6 +145,18 @@ private:
             add(receipt.number, NumberAudit::DateBackwards,
                 QStringLiteral("早于 %1 的日期 %2").arg(below.number, below.date.left(10)),
                 receipt.date);
+    }
+
+    // The run begins at the first number the ledger issued, when the log saw it: numbers
+    // deleted below the lowest one held are missing too. Listed with the period that holds the
+    // run's lowest number.
+    void listDeletedBelow(qint64 lowestInPeriod)
+    {
+        const RunKey run{m_prefix, m_width};
+        const std::optional<ParsedNumber> &first = m_ledger.firstIssued;
+        if (!first || first->run != run || m_ledger.lowestHeld.value(run) != lowestInPeriod)
+            return;
+        listMissing(first->value, lowestInPeriod - 1);
     }
 
     void listMissing(qint64 first, qint64 last)
@@ -166,9 +219,10 @@ std::optional<std::vector<QStringList>> findings(const QDate &firstDay, const QD
     const std::optional<QStringList> numbers =
         store.firstColumn(QStringLiteral("select NO from NewReceipt"));
     std::optional<QHash<QString, QString>> deleted = deletions(store);
-    if (!numbers || !deleted)
+    const std::optional<QString> firstSaved = firstLoggedSave(store);
+    if (!numbers || !deleted || !firstSaved)
         return std::nullopt;
-    const Ledgerwide ledger{QSet<QString>(numbers->begin(), numbers->end()), std::move(*deleted)};
+    const Ledgerwide ledger(*numbers, std::move(*deleted), *firstSaved);
     std::vector<QStringList> found;
     for (auto run = runs->begin(); run != runs->end(); ++run)
         RunAudit(ledger, run.key().first, run.key().second, found).audit(run.value());

@@ -26,6 +26,19 @@ std::optional<DataSource::Entry> &registeredEntry()
 }
 
 constexpr int DefaultStatementTimeoutSeconds = 15;
+// Long enough for several other machines' saves and a backup's copy before a clerk's save.
+constexpr int DefaultBusyTimeoutSeconds = 20;
+
+// A count of seconds of the program's per-user configuration, at most a day; the default when
+// it is not set or not positive.
+int secondsSetting(const QString &key, int defaultSeconds)
+{
+    const QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zhelvo"),
+                             QStringLiteral("zhelvo"));
+    const int seconds = settings.value(key, defaultSeconds).toInt();
+    constexpr int LongestSeconds = 24 * 60 * 60;
+    return seconds > 0 ? std::min(seconds, LongestSeconds) : defaultSeconds;
+}
 
 // The entry may hold a password: the file and its folder are its owner's only, before anything
 // is written into them (the settings keep a file's permissions when they rewrite it).
@@ -172,14 +185,14 @@ Entry lookup(const QString &name)
 
 int statementTimeoutMs()
 {
-    const QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zhelvo"),
-                             QStringLiteral("zhelvo"));
-    const int seconds =
-        settings.value(QStringLiteral("Server/StatementTimeout"), DefaultStatementTimeoutSeconds)
-            .toInt();
-    constexpr int LongestSeconds = 24 * 60 * 60;
-    return (seconds > 0 ? std::min(seconds, LongestSeconds) : DefaultStatementTimeoutSeconds) *
+    return secondsSetting(QStringLiteral("Server/StatementTimeout"),
+                          DefaultStatementTimeoutSeconds) *
            1000;
+}
+
+int busyTimeoutMs()
+{
+    return secondsSetting(QStringLiteral("Store/BusyTimeout"), DefaultBusyTimeoutSeconds) * 1000;
 }
 
 } // namespace DataSource

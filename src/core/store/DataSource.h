@@ -57,5 +57,8 @@ Entry lookup(const QString &name = Name);
 // How long a statement on a server may take before it is cancelled: [Server] StatementTimeout in
 // seconds (15 unless set) of the program's per-user configuration.
 int statementTimeoutMs();
+// How long a statement on a ledger file waits while another copy of the program writes before it
+// fails as busy: [Store] BusyTimeout in seconds (20 unless set).
+int busyTimeoutMs();
 
 } // namespace DataSource

@@ -19,20 +19,38 @@ QString nextConnectionName()
     return DataSource::Name + QLatin1Char('-') + QString::number(++counter);
 }
 
-// Opens an existing store file read-write; a missing file is not created.
-bool openFile(QSqlDatabase &db, const DataSource::Entry &entry)
+// Whether the store refused because another connection holds what the statement needs: SQLite's
+// busy and locked (with their extended codes), the server's lock not available and deadlock.
+bool isBusy(const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode();
+    bool numeric = false;
+    const int sqliteCode = code.toInt(&numeric) & 0xff;
+    if (numeric)
+        return sqliteCode == 5 || sqliteCode == 6;
+    return code == QLatin1String("55P03") || code == QLatin1String("40P01");
+}
+
+enum class Opened { Open, Busy, Failed };
+
+// Opens an existing store file read-write; a missing file is not created. Every statement waits
+// its turn while another copy of the program writes, up to the configured bound.
+Opened openFile(QSqlDatabase &db, const DataSource::Entry &entry)
 {
     if (!QFileInfo(entry.database).isFile())
-        return false;
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+        return Opened::Failed;
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1")
+                             .arg(DataSource::busyTimeoutMs()));
     QUrl uri = QUrl::fromLocalFile(entry.database);
     uri.setQuery(QStringLiteral("mode=rw"));
     db.setDatabaseName(QString::fromLatin1(uri.toEncoded()));
     if (!db.open())
-        return false;
+        return Opened::Failed;
     // SQLite reads the header lazily: a file that is not a database fails here.
     QSqlQuery probe(db);
-    return probe.exec(QStringLiteral("select count(*) from sqlite_master"));
+    if (probe.exec(QStringLiteral("select count(*) from sqlite_master")))
+        return Opened::Open;
+    return isBusy(probe.lastError()) ? Opened::Busy : Opened::Failed;
 }
 
 bool openServer(QSqlDatabase &db, const DataSource::Entry &entry)
@@ -55,11 +73,11 @@ bool openServer(QSqlDatabase &db, const DataSource::Entry &entry)
     return db.open();
 }
 
-bool openStore(QSqlDatabase &db, const DataSource::Entry &entry)
+Opened openStore(QSqlDatabase &db, const DataSource::Entry &entry)
 {
     if (entry.isServer())
-        return openServer(db, entry);
-    return entry.driver == DataSource::LocalDriver && openFile(db, entry);
+        return openServer(db, entry) ? Opened::Open : Opened::Failed;
+    return entry.driver == DataSource::LocalDriver ? openFile(db, entry) : Opened::Failed;
 }
 
 // Texts are stored as texts, never as NULL, even when nothing was typed.
@@ -72,6 +90,10 @@ QVariant storedValue(const QVariant &value)
 
 void report(const QSqlError &error)
 {
+    if (isBusy(error)) {
+        Notices::show({Notices::StoreBusy, QString(), Notice::Icon::Warning});
+        return;
+    }
     QString text = error.databaseText();
     if (text.isEmpty())
         text = error.text();
@@ -95,15 +117,18 @@ StoreConnection::StoreConnection() : StoreConnection(DataSource::current()) {}
 StoreConnection::StoreConnection(const DataSource::Entry &entry)
     : m_name(nextConnectionName()), m_entry(entry)
 {
+    Opened opened = Opened::Failed;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(
             entry.isServer() ? DataSource::ServerDriver : DataSource::LocalDriver, m_name);
-        m_open = openStore(db, entry);
+        opened = openStore(db, entry);
+        m_open = opened == Opened::Open;
         if (!m_open)
             db.close();
     }
     if (!m_open)
-        Notices::show({Notices::CannotOpenStore, QString(), Notice::Icon::Warning});
+        Notices::show({opened == Opened::Busy ? Notices::StoreBusy : Notices::CannotOpenStore,
+                       QString(), Notice::Icon::Warning});
 }
 
 StoreConnection::~StoreConnection()
@@ -184,6 +209,17 @@ bool StoreConnection::transaction()
     if (!m_inTransaction)
         report(db.lastError());
     return m_inTransaction;
+}
+
+bool StoreConnection::writeTransaction()
+{
+    if (!m_entry.isServer() && m_open) {
+        // Takes the write lock at once, waiting its turn: a deferred transaction that reads
+        // first could only be refused when it turns writer.
+        m_inTransaction = execute(QStringLiteral("begin immediate"));
+        return m_inTransaction;
+    }
+    return transaction();
 }
 
 bool StoreConnection::readSnapshot()

@@ -24,8 +24,9 @@ QString whereClause(const QString &condition);
 QString placeholders(qsizetype count);
 
 // One connection to the store for one operation: opened by the data source name when made,
-// closed when destroyed. A failed open shows "不能打开数据库"; a statement that the store
-// rejects shows the store's own error text. Every value is bound as a parameter.
+// closed when destroyed. A failed open shows "不能打开数据库"; a store that another copy of the
+// program holds past the busy bound shows that it is busy; a statement that the store rejects
+// otherwise shows the store's own error text. Every value is bound as a parameter.
 class StoreConnection
 {
 public:
@@ -58,6 +59,8 @@ public:
     // Statements between these two are stored together or not at all; a connection closed
     // before commit() stores none of them.
     bool transaction();
+    // A transaction that writes: on a ledger file it holds the write lock from its start.
+    bool writeTransaction();
     bool commit();
     // Every read after this one sees the store as it was at the first of them, whatever other
     // connections write meanwhile, until the connection is closed. For reading only.

@@ -27,13 +27,20 @@ StoreSchema::Table itemTable(const char *name)
     return {name, {{"items", Text}, {"position", ListPosition}}};
 }
 
-// Receipts are listed by month and day ranges on their date text; the statistics sum the
-// amounts by item and by payer straight from the two covering indexes, without sorting; the
-// ledger's summary counts the receipts and sums the amounts of the voided ones from the third.
+// Receipts are listed by month and day ranges on their date text and found by their number; the
+// statistics sum the amounts of normal receipts by item and by payer straight from the two
+// covering indexes, without sorting; the ledger's summary counts the receipts and sums the
+// amounts of the voided ones from the third. Stores of earlier versions had the statistics'
+// indexes without the status.
 const QStringList ReceiptIndexes = {
     QStringLiteral("create index if not exists NewReceiptDate on NewReceipt (Ndate)"),
-    QStringLiteral("create index if not exists NewReceiptItems on NewReceipt (Nitems, money)"),
-    QStringLiteral("create index if not exists NewReceiptPayers on NewReceipt (name, money)"),
+    QStringLiteral("create index if not exists NewReceiptNumber on NewReceipt (NO)"),
+    QStringLiteral("drop index if exists NewReceiptItems"),
+    QStringLiteral("drop index if exists NewReceiptPayers"),
+    QStringLiteral("create index if not exists NewReceiptItemSums"
+                   " on NewReceipt (Nitems, standby1, money)"),
+    QStringLiteral("create index if not exists NewReceiptPayerSums"
+                   " on NewReceipt (name, standby1, money)"),
     QStringLiteral("create index if not exists NewReceiptStatus on NewReceipt (standby1, money)"),
 };
 

@@ -8,9 +8,9 @@
 #include "core/drawing/PaperFormats.h"
 #include "core/drawing/ReceiptPdf.h"
 #include "core/drawing/ReceiptPrinter.h"
-#include "core/receipts/AmountCapitals.h"
 #include "core/receipts/Ledger.h"
 #include "core/receipts/LedgerRows.h"
+#include "core/receipts/TypedAmount.h"
 #include "core/settings/SettingsStore.h"
 #include "core/users/Session.h"
 #include "gui/audit/LedgerAudit.h"
@@ -388,8 +388,8 @@ void CReceiptBookDlg::loadOpeningValues()
     form.items = settings.item;
     form.amount = QStringLiteral("0.00");
     setWindowTitle(titleFor(m_session.userName, m_session.userRight));
-    m_number->setReadOnly(!m_desk->mayChangeLedger());
     m_ledger->FillLedger(settings.displayRange);
+    showModifyMode();
     showValues();
     m_date->setCurrentSection(QDateTimeEdit::DaySection);
     fillItemCombos();
@@ -454,6 +454,8 @@ void CReceiptBookDlg::showValues()
 void CReceiptBookDlg::showModifyMode()
 {
     m_saveButton->setText(m_desk->isCorrecting() ? ModifyCaption : NewCaption);
+    // A correction keeps the stored number: what prints is what the ledger holds.
+    m_number->setReadOnly(!m_desk->mayChangeLedger() || m_desk->isCorrecting());
 }
 
 std::optional<ReceiptDesk::Saved> CReceiptBookDlg::SaveReceipt()
@@ -463,11 +465,24 @@ std::optional<ReceiptDesk::Saved> CReceiptBookDlg::SaveReceipt()
     readForm();
     const ReceiptDesk::Saved saved = m_desk->save(m_values.form);
     switch (saved.outcome) {
+    case ReceiptDesk::Outcome::EmptyAmount:
+        MessageBoxes::warn(this, QStringLiteral("金额没有填写，无收据内容可保存!"));
+        return std::nullopt;
     case ReceiptDesk::Outcome::ZeroAmount:
         MessageBoxes::warn(this, QStringLiteral("总金额为0.00，无收据内容可保存!"));
         return std::nullopt;
+    case ReceiptDesk::Outcome::AmountNotANumber:
+        MessageBoxes::warn(this, QStringLiteral("金额“%1”不是一个数字，请检查金额!")
+                                     .arg(m_values.form.amount.trimmed()));
+        return std::nullopt;
     case ReceiptDesk::Outcome::AmountTooLarge:
         MessageBoxes::warn(this, QStringLiteral("金额太大，无法保存，请检查金额!"));
+        return std::nullopt;
+    case ReceiptDesk::Outcome::NumberHeld:
+        MessageBoxes::warn(this, QStringLiteral("收据编号 %1 已被使用（%2），请换一个编号。")
+                                     .arg(m_values.form.number, saved.heldBy));
+        m_number->setFocus();
+        m_number->selectAll();
         return std::nullopt;
     case ReceiptDesk::Outcome::Refused:
         m_list->setFocus();
@@ -528,8 +543,17 @@ bool CReceiptBookDlg::ViewRecord()
         return false;
     }
     readForm();
-    m_values.form = m_desk->openRow(row);
-    m_values.capitals = capitalsOf(Money::fromText(m_values.form.amount).value_or(0));
+    switch (m_desk->openRow(row, m_values.form)) {
+    case ReceiptDesk::Opened::Unreadable:
+        return false; // the store said why
+    case ReceiptDesk::Opened::DeletedMeanwhile:
+        MessageBoxes::warn(this, QStringLiteral("该收据已被删除。"));
+        m_ledger->FillLedger(m_range->currentIndex());
+        return false;
+    case ReceiptDesk::Opened::Opened:
+        break;
+    }
+    m_values.capitals = TypedAmount::read(m_values.form.amount).capitals();
     if (!m_desk->mayChangeLedger())
         setFormEnabled(false);
     showModifyMode();
@@ -551,14 +575,18 @@ void CReceiptBookDlg::NewFromRecord()
 void CReceiptBookDlg::OnAmountChanged()
 {
     readForm();
-    m_values.capitals = capitalsOf(Money::fromText(m_values.form.amount).value_or(0));
+    m_values.capitals = TypedAmount::read(m_values.form.amount).capitals();
     showValues();
 }
 
 void CReceiptBookDlg::stepAmount(bool up)
 {
     readForm();
-    Money::Fen amount = Money::fromText(m_values.form.amount).value_or(0);
+    const TypedAmount typed = TypedAmount::read(m_values.form.amount);
+    if (typed.reading == TypedAmount::Reading::NotANumber ||
+        typed.reading == TypedAmount::Reading::TooLarge)
+        return; // what the clerk typed stays until they mend it
+    Money::Fen amount = typed.fen;
     if (up)
         amount += 100;
     else if (amount > 100)

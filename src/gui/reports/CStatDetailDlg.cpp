@@ -1,6 +1,7 @@
 #include "CStatDetailDlg.h"
 
 #include "CSortListCtrl.h"
+#include "core/receipts/Receipt.h"
 #include "gui/controls/Controls.h"
 
 #include <QScreen>
@@ -33,10 +34,11 @@ CStatDetailDlg::CStatDetailDlg(const BoundStatement &statement, QWidget *parent)
                         {QStringLiteral("交款单位"), 76},
                         {QStringLiteral("收款事由"), 106},
                         {QStringLiteral("总金额"), 60, Qt::AlignRight},
-                        {QStringLiteral("交款方式"), 80}});
+                        {QStringLiteral("交款方式"), 80},
+                        {QStringLiteral("状态"), 40}});
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_list);
-    resize(540, 320);
+    resize(580, 320);
     fill(statement);
 }
 
@@ -56,7 +58,8 @@ void CStatDetailDlg::fill(const BoundStatement &statement)
                              cursor.text(Payer),
                              cursor.text(Items),
                              QString::asprintf("%.2f", cursor.number(Amount)),
-                             cursor.text(PayModule)};
+                             cursor.text(PayModule),
+                             ReceiptStatus::shownText(cursor.text(QStringLiteral("standby1")))};
         rows.push_back(std::move(texts));
     }
     m_rows->setRows(std::move(rows));

@@ -130,6 +130,7 @@ private slots:
     void tamperedRowIsNamed();
     void concurrentSavesKeepOneChain();
     void numberAuditFindsGapsDoublesVoidsAndBackwardDates();
+    void numberAuditNamesTheDeletedFirstNumbers();
     void logWindowFiltersAndSorts();
     void logListKeepsTheRowsOfItsFill();
     void changeOfAUserGoneMeanwhileRecordsNothing();
@@ -144,6 +145,8 @@ private:
     QString lastId() const;
     void checkRows(const QList<QStringList> &rows, const QList<Expected> &expected) const;
     void addReceipts(const QStringList &numbersAndDays);
+    // The findings the number audit window lists for the period, run from the data menu.
+    QList<QStringList> auditInTheWindow(const QDate &firstDay, const QDate &lastDay);
     // The window's answer to "核对记录(&V)".
     QString verifyInTheWindow();
     // Opens the settings window as a clerk does (Alt+I on the main window; it runs modally),
@@ -570,31 +573,14 @@ void AuditLogTest::numberAuditFindsGapsDoublesVoidsAndBackwardDates()
                  "0000004 2016-05-05", "0000004 2016-05-06 0", "0000007 2016-05-01",
                  "0000005 2016-04-30", "A-001 2016-05-08", "A-003 2016-05-09",
                  "0000009 2016-06-01"});
-    CReceiptBookDlg *window = openMainWindow();
+    openMainWindow();
     // Receipt 0000003 is deleted through the program; 0000006 was never stored, and 0000005 is
     // dated before the period.
     ledgerList()->selectOnly(2);
     m_boxes->answerNext(QMessageBox::Ok);
     chooseFromRecordMenuByKeys(ledgerList(), 'd');
     const QString deletedAt = m_folder->rows("select loggedAt from OperationLog")[0][0];
-    QList<QStringList> shown;
-    {
-        const NextModalWindow audit([&shown](QWidget *dialog) {
-            QCOMPARE(dialog->windowTitle(), "收据编号核对");
-            dialog->findChild<QDateEdit *>("auditFirstDay")->setDate(QDate(2016, 5, 1));
-            dialog->findChild<QDateEdit *>("auditLastDay")->setDate(QDate(2016, 5, 31));
-            pressAlt(dialog, Qt::Key_K);
-            const SortableRows *rows = dialog->findChild<CSortListCtrl *>("auditList")->listModel();
-            for (int row = 0; row < rows->rowCount(); ++row) {
-                QStringList texts;
-                for (int column = 0; column < NumberAudit::ColumnCount; ++column)
-                    texts << rows->text(row, column);
-                shown << texts;
-            }
-            dialog->close();
-        });
-        chooseFromDataMenu(window, 'n');
-    }
+    const QList<QStringList> shown = auditInTheWindow(QDate(2016, 5, 1), QDate(2016, 5, 31));
     const QList<QStringList> expected = {
         {"0000003", "缺号", QStringLiteral("admin 于 %1 删除").arg(deletedAt), ""},
         {"0000004", "重号", "与前一张收据编号相同", "2016-05-06 10:00:00"},
@@ -604,6 +590,55 @@ void AuditLogTest::numberAuditFindsGapsDoublesVoidsAndBackwardDates()
         {"A-002", "缺号", "无记录", ""},
     };
     QCOMPARE(shown, expected);
+}
+
+QList<QStringList> AuditLogTest::auditInTheWindow(const QDate &firstDay, const QDate &lastDay)
+{
+    QList<QStringList> shown;
+    const NextModalWindow audit([&](QWidget *dialog) {
+        QCOMPARE(dialog->windowTitle(), "收据编号核对");
+        dialog->findChild<QDateEdit *>("auditFirstDay")->setDate(firstDay);
+        dialog->findChild<QDateEdit *>("auditLastDay")->setDate(lastDay);
+        pressAlt(dialog, Qt::Key_K);
+        const SortableRows *rows = dialog->findChild<CSortListCtrl *>("auditList")->listModel();
+        for (int row = 0; row < rows->rowCount(); ++row) {
+            QStringList texts;
+            for (int column = 0; column < NumberAudit::ColumnCount; ++column)
+                texts << rows->text(row, column);
+            shown << texts;
+        }
+        dialog->close();
+    });
+    chooseFromDataMenu(m_main.get(), 'n');
+    return shown;
+}
+
+void AuditLogTest::numberAuditNamesTheDeletedFirstNumbers()
+{
+    CReceiptBookDlg *window = openMainWindow();
+    for (const char *payer : {"甲", "乙", "丙", "丁"}) {
+        fillForm(window, payer, "10");
+        chooseFromSaveMenu(window, 's');
+    }
+    // The first two receipts the ledger issued are deleted through the program.
+    for (int i = 0; i < 2; ++i) {
+        ledgerList()->selectOnly(0);
+        m_boxes->answerNext(QMessageBox::Ok);
+        chooseFromRecordMenuByKeys(ledgerList(), 'd');
+    }
+    const QList<QStringList> deleted =
+        m_folder->rows("select receiptNo, loggedAt from OperationLog where action = 'delete'"
+                       " order by id");
+    QCOMPARE(deleted.size(), 2);
+    const QDate today = QDate::currentDate();
+    const QList<QStringList> shown = auditInTheWindow(today.addDays(-1), today);
+    QCOMPARE(shown,
+             (QList<QStringList>{
+                 {"0000001", "缺号", QStringLiteral("admin 于 %1 删除").arg(deleted[0][1]), ""},
+                 {"0000002", "缺号", QStringLiteral("admin 于 %1 删除").arg(deleted[1][1]), ""},
+             }));
+    // A period before the lowest receipt held lists nothing of it.
+    QCOMPARE(auditInTheWindow(today.addDays(-40), today.addDays(-30)), QList<QStringList>());
 }
 
 void AuditLogTest::logWindowFiltersAndSorts()

@@ -200,7 +200,8 @@ void ExportTest::statisticsSheetHasTitleTotalAndGroups()
     QCOMPARE(sheet["sheets"].toArray().toVariantList(), QVariantList{"sheet1"});
     QCOMPARE(text(sheet, "B1"), period + "分类统计 ");
     QCOMPARE(text(sheet, "C1"), "金额总计");
-    QCOMPARE(text(sheet, "D1"), "1269.50");
+    // The voided receipt of 35.00 is cancelled: its group stays, with nothing counted.
+    QCOMPARE(text(sheet, "D1"), "1234.50");
     QVERIFY(cell(sheet, "A1").isEmpty());
     QCOMPARE(sheet["heights"].toObject()["1"].toDouble(), 36.0);
     QCOMPARE(sheet["heights"].toObject()["2"].toDouble(), 22.0);
@@ -213,7 +214,7 @@ void ExportTest::statisticsSheetHasTitleTotalAndGroups()
     QCOMPARE(text(sheet, "B3"), "房租");
     QCOMPARE(number(sheet, "C3"), 1234.5);
     QCOMPARE(text(sheet, "B4"), "水费");
-    QCOMPARE(number(sheet, "C4"), 35.0);
+    QCOMPARE(number(sheet, "C4"), 0.0);
     QVERIFY(cell(sheet, "A5").isEmpty());
     // Column D is as wide as the total in D1.
     QVERIFY(sheet["widths"].toObject()["D"].toDouble() >= 7);

@@ -272,6 +272,8 @@ void LedgerRowsTest::apply(QRandomGenerator &random, QString &step)
         const std::optional<ReceiptStore::Inserted> inserted = ReceiptStore::InsertReceipt(
             QStringLiteral("admin"), receipt, StoredSettings(), QString());
         QVERIFY(inserted);
+        if (!inserted->numberHeldBy.isEmpty())
+            return; // a number a stored receipt holds is refused, nothing is stored
         const qint64 id = inserted->id;
         receipt.number = inserted->number;
         m_ledger->appendReceipt(id, receipt);

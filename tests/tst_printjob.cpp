@@ -109,6 +109,7 @@ private slots:
 
     void printFromTheFormSendsOnePageAndStoresNothing();
     void printAndSaveStoresPrintsAndStartsANewReceipt();
+    void correctionPrintsWhatTheLedgerHolds();
     void selectedRowsPrintOneJobEachLastRowFirst();
     void vanishedPrinterFallsBackToTheDefault();
     void chosenPrinterGetsTheJob();
@@ -204,6 +205,48 @@ void PrintJobTest::printAndSaveStoresPrintsAndStartsANewReceipt()
              (QList<QStringList>{{"李四", "0000001"}}));
     QCOMPARE(window->findChild<QComboBox *>("1037")->currentText(), "");
     QCOMPARE(window->findChild<QLineEdit *>("1027")->text(), "0000002");
+}
+
+void PrintJobTest::correctionPrintsWhatTheLedgerHolds()
+{
+    m_folder->exec("insert into NewReceipt (NO, Ndate, name, Nitems, payMoudle, money, standby1)"
+                   " values ('0000007', '2016-05-20 08:00:00', '王五', '房租', '现金', 20, '')");
+    CReceiptBookDlg *window = openWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    auto *list = window->findChild<CSortListCtrl *>("1000");
+    list->setFocus();
+    list->selectOnly(0);
+    QTest::keyClick(list, Qt::Key_Return);
+    QVERIFY(inModifyMode(window));
+    // The number takes no keys; the amount is typed as an input method commits it.
+    auto *number = window->findChild<QLineEdit *>("1027");
+    number->setFocus();
+    QTest::keyClicks(number, "99");
+    auto *amount = window->findChild<QLineEdit *>("1023");
+    amount->setFocus();
+    amount->selectAll();
+    typeInto(amount, QStringLiteral("０．５"));
+    QCOMPARE(window->findChild<QLineEdit *>("1010")->text(), "伍角");
+    const QStringList before = Pdf::queueFiles();
+    chooseFromSaveMenu(window, 'm');
+    const QStringList printed = Pdf::waitForQueueFiles(before, 1);
+    QCOMPARE(printed.size(), 1);
+    QCOMPARE(m_folder->rows("select NO, printf('%.2f', money), Ndate from NewReceipt"),
+             (QList<QStringList>{{"0000007", "0.50", "2016-05-20 08:00:00"}}));
+    const PrintTexts stored = rowTexts(*list, 0);
+    QCOMPARE(stored.number, "0000007");
+    QCOMPARE(stored.capitals, "伍角");
+    const Pdf::Page expected =
+        Pdf::printReceiptToFile(file("expected.pdf"), m_folder->settings(), stored);
+    for (const char *text : {"No：0000007", "伍角", "￥:0.50"})
+        QVERIFY2(expected.find(QString::fromUtf8(text)).box.isValid(), text);
+    PrintTexts typed = stored;
+    typed.number = QStringLiteral("000000799");
+    typed.capitals = QStringLiteral("元伍角");
+    Pdf::printReceiptToFile(file("typed.pdf"), m_folder->settings(), typed);
+    const int matching = Pdf::inkMismatch(printed[0], file("expected.pdf"));
+    QVERIFY2(matching < MatchingInk, qPrintable(QString::number(matching)));
+    QVERIFY(Pdf::inkMismatch(printed[0], file("typed.pdf")) > matching);
 }
 
 void PrintJobTest::selectedRowsPrintOneJobEachLastRowFirst()

@@ -136,6 +136,7 @@ private slots:
     void changeOfAUserGoneMeanwhileRecordsNothing();
     void directLoginIsRecorded();
     void lostKeyRefusesChangesUntilANewOneIsMade();
+    void logKeyIsItsOwnersAlone();
 
 private:
     CReceiptBookDlg *openMainWindow();
@@ -513,8 +514,27 @@ void AuditLogTest::tamperedRowIsNamed_data()
 {
     QTest::addColumn<QString>("statement");
     QTest::addColumn<QString>("named");
-    QTest::newRow("changed") << "update OperationLog set userName = 'nobody' where id = 3"
-                             << "第 3 号记录不符";
+    // Every stored field of a row is in its hash: each changed alone breaks the chain there.
+    const struct {
+        const char *column;
+        const char *assignment;
+    } fields[] = {
+        {"loggedAt", "loggedAt = '2000-01-01 00:00:00'"},
+        {"userName", "userName = 'nobody'"},
+        {"machine", "machine = 'elsewhere'"},
+        {"action", "action = 'print'"},
+        {"receiptId", "receiptId = receiptId + 100"},
+        {"receiptNo", "receiptNo = '9999999'"},
+        {"fieldsBefore", "fieldsBefore = '{}'"},
+        {"fieldsAfter", "fieldsAfter = replace(fieldsAfter, '10.00', '99.00')"},
+        {"hash", "hash = (select hash from OperationLog where id = 2)"},
+    };
+    for (const auto &field : fields)
+        QTest::addRow("%s changed", field.column)
+            << QStringLiteral("update OperationLog set %1 where id = 3").arg(field.assignment)
+            << "第 3 号记录不符";
+    QTest::newRow("id changed") << "update OperationLog set id = 100 where id = 5"
+                                << "第 100 号记录不符";
     QTest::newRow("deleted") << "delete from OperationLog where id = 3"
                              << "第 4 号记录不符";
     QTest::newRow("inserted") << "insert into OperationLog (id, loggedAt, userName, machine,"
@@ -611,6 +631,21 @@ QList<QStringList> AuditLogTest::auditInTheWindow(const QDate &firstDay, const Q
     });
     chooseFromDataMenu(m_main.get(), 'n');
     return shown;
+}
+
+void AuditLogTest::logKeyIsItsOwnersAlone()
+{
+    const QString key = LogKey::pathFor(m_folder->storeEntry());
+    QVERIFY(!QFile::exists(key));
+    CReceiptBookDlg *window = openMainWindow();
+    fillForm(window, "甲", "10");
+    chooseFromSaveMenu(window, 's');
+    QVERIFY(QFile::exists(key));
+    constexpr QFileDevice::Permissions Others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QCOMPARE(QFileInfo(key).permissions() & Others, QFileDevice::Permissions());
+    QVERIFY(QFileInfo(key).permissions() & QFileDevice::ReadOwner);
 }
 
 void AuditLogTest::numberAuditNamesTheDeletedFirstNumbers()

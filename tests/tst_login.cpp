@@ -30,6 +30,8 @@ private slots:
     void directLoginChoiceIsStored_data();
     void directLoginChoiceIsStored();
     void plainTextPasswordIsReplacedByItsHash();
+    void passwordThatCannotBeReadLetsNobodyIn_data();
+    void passwordThatCannotBeReadLetsNobodyIn();
     void rememberedUserIsSelectedByPrefix();
     void awkwardNamesAndPasswordsWork();
     void unreachableStoreLeavesTheListEmpty();
@@ -183,6 +185,31 @@ void LoginTest::plainTextPasswordIsReplacedByItsHash()
     QVERIFY(stored.startsWith("$argon2id$"));
     QVERIFY(Passwords::matches(stored, "secret"));
     QVERIFY(!Passwords::matches(stored, "Secret"));
+}
+
+void LoginTest::passwordThatCannotBeReadLetsNobodyIn_data()
+{
+    QTest::addColumn<QString>("stored");
+    const QString whole = *Passwords::hash("pw");
+    QTest::newRow("truncated") << whole.left(whole.size() - 10);
+    QTest::newRow("damaged salt") << QString(whole).replace(whole.indexOf("$", 30) + 1, 4, "!!!!");
+    QTest::newRow("only the prefix") << "$argon2id$";
+    QTest::newRow("another tool's scheme") << "$argon2id$v=19$m=65536,t=2,p=1$c29tZXNhbHQ";
+}
+
+void LoginTest::passwordThatCannotBeReadLetsNobodyIn()
+{
+    QFETCH(QString, stored);
+    m_folder->exec("insert into \"USER\" (userName, power, code) values ('张三', '管理员', ?)",
+                   {stored});
+    for (const QString &typed : {QString(), QStringLiteral("pw"), stored}) {
+        CLoginDlg login(m_folder->session());
+        login.show();
+        login.findChild<QComboBox *>("1002")->setCurrentIndex(0);
+        QCOMPARE(logIn(login, typed), QString());
+        QVERIFY(login.result() != QDialog::Accepted);
+    }
+    QCOMPARE(m_folder->rows("select code from \"USER\"")[0][0], stored);
 }
 
 void LoginTest::rememberedUserIsSelectedByPrefix()

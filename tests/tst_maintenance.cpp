@@ -423,6 +423,10 @@ void MaintenanceTest::restoreRefusesLedgersTheProgramCannotUse_data()
         << QStringList{"alter table NewReceipt drop column remark"} << false;
     QTest::newRow("no next number column")
         << QStringList{"alter table USER_SET drop column NOSet"} << false;
+    QTest::newRow("users without their passwords")
+        << QStringList{"alter table \"USER\" drop column code"} << false;
+    QTest::newRow("users without their rights")
+        << QStringList{"alter table \"USER\" drop column power"} << false;
     QTest::newRow("an earlier version's, without indexes") << QStringList{"indexes"} << true;
 }
 

@@ -286,8 +286,19 @@ void DeskTest::onlyAdministratorsChangeTheLedger()
     const QStringList expected = changes ? QStringList{"0/0000001", "/0000002"}
                                          : QStringList{"/0000001", "/0000002", "/0000003"};
     QCOMPARE(stored("standby1 || '/' || NO"), expected);
-    // Every clerk writes new receipts.
-    QCOMPARE(desk.save(form()).outcome, ReceiptDesk::Outcome::Saved);
+    // Every clerk writes new receipts; an ordinary user's takes the next number.
+    ReceiptDesk::Form typed = form();
+    typed.number = QStringLiteral("0000900");
+    const ReceiptDesk::Saved saved = desk.save(typed);
+    QCOMPARE(saved.outcome, ReceiptDesk::Outcome::Saved);
+    QCOMPARE(saved.receipt.number, changes ? "0000900" : "0000041");
+    // Only administrators correct a stored receipt, whatever called the desk.
+    ReceiptDesk::Form opened;
+    QCOMPARE(desk.openRow(0, opened), ReceiptDesk::Opened::Opened);
+    opened.payer = QStringLiteral("改过");
+    QCOMPARE(desk.save(opened).outcome,
+             changes ? ReceiptDesk::Outcome::Saved : ReceiptDesk::Outcome::NotAllowed);
+    QCOMPARE(stored("name").contains("改过"), changes);
 }
 
 QTEST_MAIN(DeskTest)

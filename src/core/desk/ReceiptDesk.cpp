@@ -88,7 +88,10 @@ ReceiptDesk::Saved ReceiptDesk::save(const Form &form)
     case TypedAmount::Reading::Amount:
         break;
     }
-    const Receipt receipt{form.number,    receiptDateTime(form.date, QTime::currentTime()),
+    if (isCorrecting() && !mayChangeLedger())
+        return refusal(Outcome::NotAllowed);
+    const QString number = mayChangeLedger() ? form.number : nextNumber();
+    const Receipt receipt{number,         receiptDateTime(form.date, QTime::currentTime()),
                           form.payer,     form.items,
                           form.payModule, amount.fen,
                           form.company,   form.payee,

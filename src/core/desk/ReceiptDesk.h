@@ -39,6 +39,7 @@ public:
         AmountNotANumber, // the amount is no number the form reads
         AmountTooLarge,   // more than twelve integer digits
         NumberHeld,       // a stored receipt holds the typed number
+        NotAllowed,       // an ordinary user may not correct a stored receipt
         Refused,          // the store refused; it said why
         DeletedMeanwhile, // the receipt being corrected is no longer stored
     };
@@ -64,6 +65,7 @@ public:
     // The receipt of a ledger row as the store holds it now, opened for correcting. A receipt
     // that cannot be read is not opened, and what was open stays open.
     Opened openRow(int row, Form &form);
+    // An ordinary user's receipt takes the store's next number whatever the form says.
     Saved save(const Form &form);
 
     // The texts the receipt in the form prints with.

@@ -484,6 +484,9 @@ std::optional<ReceiptDesk::Saved> CReceiptBookDlg::SaveReceipt()
         m_number->setFocus();
         m_number->selectAll();
         return std::nullopt;
+    case ReceiptDesk::Outcome::NotAllowed:
+        MessageBoxes::warn(this, QStringLiteral("普通用户不能修改已保存的收据。"));
+        return std::nullopt;
     case ReceiptDesk::Outcome::Refused:
         m_list->setFocus();
         return std::nullopt;

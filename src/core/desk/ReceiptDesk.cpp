@@ -21,19 +21,19 @@ QDate dateOfStored(const QString &dateTime)
                  TextNumber::toInt(QStringView(dateTime).mid(8)));
 }
 
-ReceiptDesk::Saved refusal(ReceiptDesk::Outcome outcome)
-{
-    ReceiptDesk::Saved saved;
-    saved.outcome = outcome;
-    return saved;
-}
-
 QTime timeOfStored(const QString &dateTime)
 {
     const QTime time(TextNumber::toInt(QStringView(dateTime).mid(11)),
                      TextNumber::toInt(QStringView(dateTime).mid(14)),
                      TextNumber::toInt(QStringView(dateTime).mid(17)));
     return time.isValid() ? time : QTime(0, 0);
+}
+
+ReceiptDesk::Saved refusal(ReceiptDesk::Outcome outcome)
+{
+    ReceiptDesk::Saved saved;
+    saved.outcome = outcome;
+    return saved;
 }
 
 } // namespace

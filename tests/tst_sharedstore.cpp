@@ -123,6 +123,7 @@ private slots:
     void clientsSavingAtOnceGetDistinctConsecutiveNumbers();
     void killedClientLeavesNoHalfReceipt();
     void correctionWhileAnotherMachineSavesKeepsTheNumbering();
+    void typedNumberNeverTakesAnotherMachinesNumber();
     void saveHeldUpOnTheServerFailsAndKeepsTheForm();
     void storedTextIsWhatTheClerkSees();
     void newServerStoreHasTheRowsOfANewFile();
@@ -194,6 +195,45 @@ void SharedStoreTest::correctionWhileAnotherMachineSavesKeepsTheNumbering()
     std::unique_ptr<QProcess> after = startSaving(2);
     QVERIFY(after->waitForFinished(30000));
     verifyNumbering(folder, 10);
+}
+
+void SharedStoreTest::typedNumberNeverTakesAnotherMachinesNumber()
+{
+    ProgramFolderFixture folder;
+    MessageBoxRecorder boxes;
+    std::unique_ptr<QProcess> before = startSaving(5);
+    QVERIFY(before->waitForFinished(30000));
+    CReceiptBookDlg window(folder.session(), folder.settings());
+    showAsAdministrator(folder, window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto *number = window.findChild<QLineEdit *>("1027");
+    QCOMPARE(number->text(), "0000006");
+    // Another machine saves two receipts while the clerk types a number it has just given out.
+    std::unique_ptr<QProcess> meanwhile = startSaving(2);
+    QVERIFY(meanwhile->waitForFinished(30000));
+    const auto saveWithNumber = [&](const QString &typed) {
+        number->setFocus();
+        number->selectAll();
+        QTest::keyClicks(number, typed);
+        auto *amount = window.findChild<QLineEdit *>("1023");
+        amount->setFocus();
+        amount->selectAll();
+        QTest::keyClicks(amount, "5");
+        chooseFromSaveMenu(&window, 's');
+    };
+    saveWithNumber("0000007");
+    QCOMPARE(boxes.texts(),
+             QStringList{"收据编号 0000007 已被使用（2016-05-20 张三），请换一个编号。"});
+    QCOMPARE(storedCount(folder), 7);
+    // A number behind the store's next is free once its receipt went; the next stays ahead.
+    folder.exec("delete from NewReceipt where NO = '0000003'");
+    saveWithNumber("0000003");
+    QCOMPARE(boxes.texts().size(), 1);
+    QCOMPARE(folder.rows("select NOSet from USER_SET where id = 1")[0][0], "0000008");
+    std::unique_ptr<QProcess> after = startSaving(2);
+    QVERIFY(after->waitForFinished(30000));
+    QCOMPARE(after->exitCode(), 0);
+    verifyNumbering(folder, 9);
 }
 
 void SharedStoreTest::saveHeldUpOnTheServerFailsAndKeepsTheForm()

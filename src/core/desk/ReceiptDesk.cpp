@@ -125,9 +125,9 @@ ReceiptDesk::Saved ReceiptDesk::correct(Receipt receipt, const QDate &date)
                            ? m_corrected->dateTime
                            : receiptDateTime(date, timeOfStored(m_corrected->dateTime));
     StoredSettings defaults = defaultsAfter(receipt);
-    const QString id = QString::number(m_corrected->id);
+    const qint64 id = m_corrected->id;
     const std::optional<Ledger::Modified> modified =
-        m_ledger.modifyReceipt(m_session.userName, id, receipt, defaults);
+        m_ledger.modifyReceipt(m_session.userName, QString::number(id), receipt, defaults);
     if (!modified)
         return {};
     if (!modified->found)
@@ -135,7 +135,7 @@ ReceiptDesk::Saved ReceiptDesk::correct(Receipt receipt, const QDate &date)
     m_corrected.reset();
     defaults.nextNumber = modified->nextNumber;
     m_settings.adoptFormDefaults(defaults);
-    return {Outcome::Saved, receipt, modified->row, id.toLongLong(), QString()};
+    return {Outcome::Saved, receipt, modified->row, id, QString()};
 }
 
 StoredSettings ReceiptDesk::defaultsAfter(const Receipt &receipt) const

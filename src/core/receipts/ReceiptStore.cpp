@@ -117,7 +117,7 @@ Stored readReceipt(qint64 id)
 {
     StoreConnection store;
     StoreCursor row = store.query(QStringLiteral("select NO, Ndate, name, Nitems, payMoudle, money,"
-                                                 " company, Naccountant, remark, standby1"
+                                                 " company, Naccountant, remark"
                                                  " from NewReceipt where id = ?"),
                                   {id});
     Stored stored;
@@ -128,7 +128,6 @@ Stored readReceipt(qint64 id)
     stored.receipt = {row.text(0), row.text(1), row.text(2),
                       row.text(3), row.text(4), Money::fromText(row.text(5)).value_or(0),
                       row.text(6), row.text(7), row.text(8)};
-    stored.status = row.text(9);
     return stored;
 }
 

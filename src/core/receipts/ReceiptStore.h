@@ -32,12 +32,11 @@ struct Inserted {
 // only when that is further.
 std::optional<Inserted> InsertReceipt(const QString &userName, Receipt receipt,
                                       StoredSettings defaults, const QString &givenNumber);
-// A stored receipt with its status, as a correction opens it.
+// A stored receipt, as a correction opens it.
 struct Stored {
     bool read = false;  // false: the store could not be read
     bool found = false; // false: no receipt has the id
     Receipt receipt;
-    QString status;
 };
 Stored readReceipt(qint64 id);
 struct Updated {

@@ -21,7 +21,6 @@ struct TypedAmount {
     Money::Fen fen = 0; // the amount when it reads as one, else 0
 
     static TypedAmount read(const QString &typed);
-    bool isAmount() const { return reading == Reading::Amount; }
     // What the capitals line shows for the typed text: the capitals of an amount, or a word on
     // what is wrong with it.
     QString capitals() const;

@@ -58,9 +58,8 @@ std::optional<MonthlyStatistics::Result> MonthlyStatistics::run() const
     // Voided receipts are cancelled: their groups stay, with nothing counted for them.
     QString statement =
         QStringLiteral("select %1, %2 from NewReceipt")
-            .arg(column, Money::sumInFen(QStringLiteral("case when standby1 = '%1' then 0 else"
-                                                        " money end")
-                                             .arg(ReceiptStatus::VoidedValue)));
+            .arg(column,
+                 Money::sumInFen(QStringLiteral("case when standby1 = ? then 0 else money end")));
     if (m_month)
         statement += QStringLiteral(" where ") + monthCondition();
     statement +=
@@ -68,7 +67,8 @@ std::optional<MonthlyStatistics::Result> MonthlyStatistics::run() const
     StoreConnection store;
     if (!store.isOpen())
         return std::nullopt;
-    StoreCursor cursor = store.query(statement, monthValues());
+    StoreCursor cursor =
+        store.query(statement, QVariantList{ReceiptStatus::VoidedValue} + monthValues());
     if (!cursor.isValid())
         return std::nullopt;
     Result result;

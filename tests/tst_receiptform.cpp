@@ -412,6 +412,15 @@ void ReceiptFormTest::typedNumberHeldIsRefusedAndTheNextNeverGoesBack()
     QCOMPARE(storedCount(), 3);
     QCOMPARE(number->text(), "0000002");
     m_boxes->clear();
+    // The same number in full-width digits, as a Chinese input method types it.
+    number->selectAll();
+    QTest::keyClick(number, Qt::Key_Backspace);
+    typeInto(number, QStringLiteral("００００００２"));
+    chooseFromSaveMenu(window, 's');
+    QCOMPARE(m_boxes->texts(),
+             QStringList{"收据编号 0000002 已被使用（2016-05-20 payer 1），请换一个编号。"});
+    QCOMPARE(storedCount(), 3);
+    m_boxes->clear();
     // A free number behind the next one is stored; the next number stays where it was.
     saveWithNumber("0000005");
     QVERIFY(m_boxes->requests().isEmpty());

@@ -90,7 +90,7 @@ ReceiptDesk::Saved ReceiptDesk::save(const Form &form)
     }
     if (isCorrecting() && !mayChangeLedger())
         return refusal(Outcome::NotAllowed);
-    const QString number = mayChangeLedger() ? form.number : nextNumber();
+    const QString number = mayChangeLedger() ? typedReceiptNumber(form.number) : nextNumber();
     const Receipt receipt{number,         receiptDateTime(form.date, QTime::currentTime()),
                           form.payer,     form.items,
                           form.payModule, amount.fen,

@@ -36,6 +36,11 @@ QString nextReceiptNumber(const QString &savedNumber)
     return incrementedDigits(TextNumber::leadingDigits(savedNumber));
 }
 
+QString typedReceiptNumber(const QString &typed)
+{
+    return typed.normalized(QString::NormalizationForm_KC);
+}
+
 QString furtherNumber(const QString &first, const QString &second)
 {
     const auto count = [](const QString &number) {

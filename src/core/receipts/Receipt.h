@@ -39,6 +39,10 @@ QString shownText(const QString &stored);
 // long for a 64-bit integer gives its leading digits plus one, all of them kept.
 QString nextReceiptNumber(const QString &savedNumber);
 
+// A receipt number as typed, read as the store keeps it: full-width digits and letters from a
+// Chinese input method folded to their plain forms ("００００００２" is "0000002").
+QString typedReceiptNumber(const QString &typed);
+
 // Whichever of two receipt numbers counts further by its leading digits ("0000021" against
 // "0000005"); the first on a tie.
 QString furtherNumber(const QString &first, const QString &second);

@@ -480,7 +480,7 @@ std::optional<ReceiptDesk::Saved> CReceiptBookDlg::SaveReceipt()
         return std::nullopt;
     case ReceiptDesk::Outcome::NumberHeld:
         MessageBoxes::warn(this, QStringLiteral("收据编号 %1 已被使用（%2），请换一个编号。")
-                                     .arg(m_values.form.number, saved.heldBy));
+                                     .arg(saved.receipt.number, saved.heldBy));
         m_number->setFocus();
         m_number->selectAll();
         return std::nullopt;

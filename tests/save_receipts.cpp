@@ -1,7 +1,9 @@
 // Saves receipts one after another as clerks do, on the store the user's data source entry
 // names: each form is begun with the store's next number and saved with it. Prints the number
-// each receipt was stored with. Usage: save_receipts COUNT
+// each receipt was stored with; a notice the program would show goes to the error output.
+// Usage: save_receipts COUNT
 
+#include "core/base/Notices.h"
 #include "core/receipts/ReceiptStore.h"
 #include "core/settings/StoredSettings.h"
 
@@ -12,6 +14,10 @@
 int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
+    // What the program would show the clerk goes to the error output.
+    Notices::setHandler([](const Notice &notice) {
+        std::fprintf(stderr, "save_receipts: %s\n", qPrintable(notice.text));
+    });
     const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 1;
     for (int i = 0; i < count; ++i) {
         StoredSettings settings;

@@ -92,7 +92,7 @@ private slots:
     void rotationKeepsWhatItsRuleNames_data();
     void rotationKeepsWhatItsRuleNames();
     void fortyBackupsLeaveTheNamedOnesAndEveryFileNotItsOwn();
-    void changedLedgerIsBackedUpOnceADay();
+    void changedLedgerIsBackedUpAtTheEndOfEveryRun();
     void endingTheProgramAfterAChangeWritesOneBackup();
     void copyIsConsistentWhileAnotherProcessSaves();
     void faultsLeaveTheLedgerAndNoPartFile_data();
@@ -211,7 +211,7 @@ void AutoBackupTest::fortyBackupsLeaveTheNamedOnesAndEveryFileNotItsOwn()
     QCOMPARE(BackupFolder(backups()).backups().size(), 11);
 }
 
-void AutoBackupTest::changedLedgerIsBackedUpOnceADay()
+void AutoBackupTest::changedLedgerIsBackedUpAtTheEndOfEveryRun()
 {
     addReceipt("0000001");
     const AutoBackup::Report first =
@@ -221,9 +221,12 @@ void AutoBackupTest::changedLedgerIsBackedUpOnceADay()
     QCOMPARE(AutoBackup::atEndOfRun(ledger(), settings(), at("2026-05-20", "10:00:00")).result,
              AutoBackup::Result::NotNeeded);
     addReceipt("0000002", "李四");
-    // Changed, but the day has its backup.
-    QCOMPARE(AutoBackup::atEndOfRun(ledger(), settings(), at("2026-05-20", "17:00:00")).result,
-             AutoBackup::Result::NotNeeded);
+    // Changed later the same day: the day's backup holds the later work, in place of the first.
+    const AutoBackup::Report later =
+        AutoBackup::atEndOfRun(ledger(), settings(), at("2026-05-20", "17:00:00"));
+    QCOMPARE(later.result, AutoBackup::Result::Written);
+    QVERIFY(!QFileInfo::exists(first.path));
+    addReceipt("0000003", "王五");
     const AutoBackup::Report next = AutoBackup::atEndOfRun(ledger(), settings(), at("2026-05-21"));
     QCOMPARE(next.result, AutoBackup::Result::Written);
     QCOMPARE(AutoBackup::atEndOfRun(ledger(), settings(), at("2026-05-22")).result,
@@ -234,12 +237,13 @@ void AutoBackupTest::changedLedgerIsBackedUpOnceADay()
 
     const QList<BackupFolder::Backup> listed = BackupFolder(backups()).backups();
     QCOMPARE(listed.size(), 3);
+    QCOMPARE(listed[2].path, later.path);
     QCOMPARE(listed[1].path, next.path);
-    QCOMPARE(listed[1].receipts, 2);
-    QCOMPARE(listed[1].newestNumber, "0000002");
+    QCOMPARE(listed[1].receipts, 3);
+    QCOMPARE(listed[1].newestNumber, "0000003");
     QCOMPARE(listed[1].bytes, QFileInfo(next.path).size());
-    QCOMPARE(valueIn(first.path, "select group_concat(name) from NewReceipt"), "张三");
-    QCOMPARE(valueIn(next.path, "select group_concat(name) from NewReceipt"), "张三,李四");
+    QCOMPARE(valueIn(later.path, "select group_concat(name) from NewReceipt"), "张三,李四");
+    QCOMPARE(valueIn(next.path, "select group_concat(name) from NewReceipt"), "张三,李四,王五");
     QVERIFY(!filesIn(backups()).join(' ').contains(".part"));
 }
 

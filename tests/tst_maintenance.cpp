@@ -3,6 +3,7 @@
 #include "core/maintenance/ProgramExit.h"
 #include "core/maintenance/StoreMaintenance.h"
 #include "core/reports/ExportFilters.h"
+#include "core/reports/NumberAudit.h"
 #include "gui/controls/Choosers.h"
 #include "gui/desk/CReceiptBookDlg.h"
 #include "gui/settings/CFileExportDialog.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -66,6 +68,7 @@ private slots:
     void freshLedgerWithoutTemplateMakesBoth();
     void backupRefusesTheLiveLedger();
     void ordinaryUserCannotRestoreOrStartAfresh();
+    void freshLedgerKeepsTheUsers_data();
     void freshLedgerKeepsTheUsers();
     void restoreRefusesLedgersTheProgramCannotUse_data();
     void restoreRefusesLedgersTheProgramCannotUse();
@@ -73,12 +76,22 @@ private slots:
     void cancelledRestoreChangesNothing();
     void enterOnTheRealQuestionReplacesNothing_data();
     void enterOnTheRealQuestionReplacesNothing();
+    void restoreSaysWhatItTakesAwayAndNeverGivesANumberTwice();
+    void restoreWhileAnotherCopySavesLosesNoAcknowledgedReceipt();
+    void restoredLedgerBehindItsOwnReceiptsCountsOnPastThem();
+    void restoreAsksBeforeALogThatDoesNotCheckOut();
+    void restoreOfAFileAnotherProgramHoldsSaysItIsBusy();
+    void ledgersWorkFilesAreRefusedAsSourcesAndTargets_data();
+    void ledgersWorkFilesAreRefusedAsSourcesAndTargets();
 
 private:
     CReceiptBookDlg *openMainWindow();
     QString live() const { return m_folder->storePath(); }
     QString file(const QString &name) const { return QDir(m_work->path()).filePath(name); }
     void addReceipts(int count);
+    // Receipts saved by another copy of the program; the numbers it was told.
+    QStringList saveInAnotherCopy(int count);
+    void changeFile(const QString &path, const QStringList &statements);
     // The replaced ledger, in the trash or beside the live one.
     QStringList keptLedgers() const;
 
@@ -137,6 +150,28 @@ void MaintenanceTest::addReceipts(int count)
     for (int i = 0; i < count; ++i)
         m_folder->exec("insert into NewReceipt (NO, Ndate, name, money, standby1)"
                        " values ('1', '2016-05-20 08:00:00', '张三', 5, '')");
+}
+
+QStringList MaintenanceTest::saveInAnotherCopy(int count)
+{
+    QProcess clerk;
+    clerk.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    clerk.start(QStringLiteral(ZHELVO_SAVE_RECEIPTS), {QString::number(count)});
+    if (!clerk.waitForFinished(60000) || clerk.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(clerk.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+void MaintenanceTest::changeFile(const QString &path, const QStringList &statements)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "change");
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        for (const QString &statement : statements)
+            QVERIFY2(QSqlQuery(db).exec(statement), qPrintable(statement));
+    }
+    QSqlDatabase::removeDatabase("change");
 }
 
 QStringList MaintenanceTest::keptLedgers() const
@@ -258,14 +293,15 @@ void MaintenanceTest::backupThenRestoreBringsTheBackupBack()
     m_openAnswer = file("backup.zvd");
     m_boxes->answerNext(QMessageBox::Yes);
     chooseFromDataMenu(main, 'i');
-    QCOMPARE(m_boxes->texts().mid(1),
-             (QStringList{"进行数据恢复操作后，现有数据将会被全部覆盖，是否继续数据恢复操作？",
-                          "数据库恢复成功!\n请重新运行程序!"}));
+    QVERIFY2(m_boxes->texts().size() == 3, qPrintable(m_boxes->texts().join(" | ")));
+    QVERIFY(m_boxes->texts()[1].startsWith(
+        "进行数据恢复操作后，现有数据将会被全部覆盖，是否继续数据恢复操作？"));
     QCOMPARE(m_exits, QList<int>{0});
     QCOMPARE(receiptsIn(live()), 2);
     const QStringList kept = keptLedgers();
     QCOMPARE(kept.size(), 1);
     QCOMPARE(receiptsIn(kept[0]), 3);
+    QCOMPARE(m_boxes->texts()[2], "数据库恢复成功!\n请重新运行程序!\n原数据库保存在：\n" + kept[0]);
 }
 
 void MaintenanceTest::restoreRefusesTheLiveLedgerAndWhatIsNoLedger()
@@ -332,7 +368,7 @@ void MaintenanceTest::freshLedgerFromTheTemplate()
     CReceiptBookDlg *main = openMainWindow();
     m_boxes->answerNext(QMessageBox::Yes);
     chooseFromDataMenu(main, 'r');
-    QCOMPARE(m_boxes->texts().last(), "开始新的记账，请重启软件！");
+    QVERIFY(m_boxes->texts().last().startsWith("开始新的记账，请重启软件！\n原数据库保存在："));
     QCOMPARE(m_exits, QList<int>{0});
     QCOMPARE(receiptsIn(live()), 0);
     QCOMPARE(m_folder->rows("select titleSet from USER_SET")[0][0], "模板");
@@ -396,44 +432,64 @@ void MaintenanceTest::ordinaryUserCannotRestoreOrStartAfresh()
     QCOMPARE(receiptsIn(file("backup2.zvd")), 3);
 }
 
+void MaintenanceTest::freshLedgerKeepsTheUsers_data()
+{
+    QTest::addColumn<char>("entry");
+    QTest::newRow("重新开始记账") << 'r';
+    QTest::newRow("导入恢复数据库 of a ledger without users") << 'i';
+}
+
 void MaintenanceTest::freshLedgerKeepsTheUsers()
 {
+    QFETCH(char, entry);
+    QVERIFY(StoreMaintenance::backup(live(), file("backup.zvd")));
+    m_openAnswer = file("backup.zvd");
     m_folder->exec("insert into \"USER\" (userId, userName, power, code)"
                    " values (3, 'admin', '管理员', 'hash-a'), (8, '张三', '普通用户', 'hash-b')");
     const QList<QStringList> users = m_folder->rows("select * from \"USER\" order by userId");
     CReceiptBookDlg *main = openMainWindow();
     m_boxes->answerNext(QMessageBox::Yes);
-    chooseFromDataMenu(main, 'r');
+    chooseFromDataMenu(main, entry);
     QCOMPARE(m_exits, QList<int>{0});
-    QCOMPARE(receiptsIn(live()), 0);
+    QCOMPARE(receiptsIn(live()), entry == 'r' ? 0 : 2);
     QCOMPARE(m_folder->rows("select * from \"USER\" order by userId"), users);
 }
 
 void MaintenanceTest::restoreRefusesLedgersTheProgramCannotUse_data()
 {
+    const QString notALedger = "所选文件不是收款收据的数据库，不能用来恢复!";
     QTest::addColumn<QStringList>("changes");
-    QTest::addColumn<bool>("usable");
+    QTest::addColumn<QString>("refusal");
     QTest::newRow("receipts only")
         << QStringList{"drop table \"USER\"",         "drop table USER_SET",
                        "drop table table2",           "drop table NReceitems",
                        "drop table RECEIVE_ITEMS",    "drop table NPEOPLE",
                        "drop table PAY_MODULE_ITEMS", "drop table COMPANY_ITEMS"}
-        << false;
+        << notALedger;
     QTest::newRow("no remark column")
-        << QStringList{"alter table NewReceipt drop column remark"} << false;
+        << QStringList{"alter table NewReceipt drop column remark"} << notALedger;
     QTest::newRow("no next number column")
-        << QStringList{"alter table USER_SET drop column NOSet"} << false;
+        << QStringList{"alter table USER_SET drop column NOSet"} << notALedger;
     QTest::newRow("users without their passwords")
-        << QStringList{"alter table \"USER\" drop column code"} << false;
+        << QStringList{"alter table \"USER\" drop column code"} << notALedger;
     QTest::newRow("users without their rights")
-        << QStringList{"alter table \"USER\" drop column power"} << false;
-    QTest::newRow("an earlier version's, without indexes") << QStringList{"indexes"} << true;
+        << QStringList{"alter table \"USER\" drop column power"} << notALedger;
+    const QString otherTypes = "所选数据库的栏目类型与本程序的不同";
+    QTest::newRow("receipts without their key")
+        << QStringList{"create table copied as select * from NewReceipt", "drop table NewReceipt",
+                       "alter table copied rename to NewReceipt"}
+        << otherTypes;
+    QTest::newRow("numbers as integers")
+        << QStringList{"alter table NewReceipt rename column NO to oldNumber",
+                       "alter table NewReceipt add column NO integer"}
+        << otherTypes;
+    QTest::newRow("an earlier version's, without indexes") << QStringList{"indexes"} << QString();
 }
 
 void MaintenanceTest::restoreRefusesLedgersTheProgramCannotUse()
 {
     QFETCH(QStringList, changes);
-    QFETCH(bool, usable);
+    QFETCH(QString, refusal);
     const QString source = file("source.zvd");
     QVERIFY(StoreMaintenance::backup(live(), source));
     {
@@ -459,12 +515,12 @@ void MaintenanceTest::restoreRefusesLedgersTheProgramCannotUse()
     m_openAnswer = source;
     m_boxes->answerNext(QMessageBox::Yes);
     chooseFromDataMenu(main, 'i');
-    if (usable) {
+    if (refusal.isEmpty()) {
         QCOMPARE(m_exits, QList<int>{0});
         QCOMPARE(receiptsIn(live()), 2);
     } else {
         QCOMPARE(m_boxes->texts().size(), 1);
-        QVERIFY(m_boxes->texts()[0].startsWith("所选文件不是收款收据的数据库，不能用来恢复!"));
+        QVERIFY2(m_boxes->texts()[0].startsWith(refusal), qPrintable(m_boxes->texts()[0]));
         QVERIFY(m_exits.isEmpty());
         QCOMPARE(receiptsIn(live()), 3);
     }
@@ -504,8 +560,9 @@ void MaintenanceTest::cancelledRestoreChangesNothing()
     ProgressCanceller canceller;
     chooseFromDataMenu(main, 'i');
     QCOMPARE(canceller.cancelled(), 1);
-    QCOMPARE(m_boxes->texts(),
-             QStringList{"进行数据恢复操作后，现有数据将会被全部覆盖，是否继续数据恢复操作？"});
+    QCOMPARE(m_boxes->texts().size(), 1);
+    QVERIFY(m_boxes->texts()[0].startsWith(
+        "进行数据恢复操作后，现有数据将会被全部覆盖，是否继续数据恢复操作？"));
     QVERIFY(m_exits.isEmpty());
     QCOMPARE(receiptsIn(live()), 0);
     QVERIFY(keptLedgers().isEmpty());
@@ -533,6 +590,168 @@ void MaintenanceTest::enterOnTheRealQuestionReplacesNothing()
     QVERIFY(m_exits.isEmpty());
     QCOMPARE(receiptsIn(live()), 3);
     QVERIFY(keptLedgers().isEmpty());
+}
+
+void MaintenanceTest::restoreSaysWhatItTakesAwayAndNeverGivesANumberTwice()
+{
+    m_folder->exec("delete from NewReceipt");
+    QCOMPARE(saveInAnotherCopy(2), (QStringList{"0000001", "0000002"}));
+    CReceiptBookDlg *main = openMainWindow();
+    m_saveAnswer = file("backup.zvd");
+    chooseFromDataMenu(main, 'o');
+    QCOMPARE(saveInAnotherCopy(3), (QStringList{"0000003", "0000004", "0000005"}));
+    m_boxes->clear();
+    m_openAnswer = file("backup.zvd");
+    m_boxes->answerNext(QMessageBox::Yes);
+    chooseFromDataMenu(main, 'i');
+    QCOMPARE(m_boxes->texts().size(), 2);
+    const QString question = m_boxes->texts()[0];
+    QVERIFY2(question.contains("现有帐本中有 3 张收据不在所选数据库中（编号 0000003 至 0000005，"
+                               "最近一张的日期 2016-05-20）"),
+             qPrintable(question));
+    QVERIFY(question.contains(m_folder->path()));
+    const QStringList kept = keptLedgers();
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(m_boxes->texts()[1], "数据库恢复成功!\n请重新运行程序!\n原数据库保存在：\n" + kept[0]);
+    QCOMPARE(receiptsIn(kept[0]), 5);
+    QCOMPARE(receiptsIn(live()), 2);
+
+    // The next start goes on after the moved receipts, and the audit names where they are.
+    QCOMPARE(saveInAnotherCopy(1), QStringList{"0000006"});
+    const std::optional<std::vector<QStringList>> findings =
+        NumberAudit::findings(QDate(2016, 1, 1), QDate(2016, 12, 31));
+    QVERIFY(findings);
+    QStringList missing;
+    for (const QStringList &row : *findings) {
+        if (row[NumberAudit::Finding] == NumberAudit::Missing)
+            missing << row[NumberAudit::Number] + " " + row[NumberAudit::Detail];
+    }
+    const QString where = " 恢复备份时移出，见 " + kept[0];
+    QCOMPARE(missing, (QStringList{"0000003" + where, "0000004" + where, "0000005" + where}));
+}
+
+void MaintenanceTest::restoreWhileAnotherCopySavesLosesNoAcknowledgedReceipt()
+{
+    m_folder->exec("delete from NewReceipt");
+    CReceiptBookDlg *main = openMainWindow();
+    QVERIFY(!saveInAnotherCopy(3).isEmpty());
+    QVERIFY(StoreMaintenance::backup(live(), file("backup.zvd")));
+    QProcess clerk;
+    clerk.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    clerk.start(QStringLiteral(ZHELVO_SAVE_RECEIPTS), {QStringLiteral("300")});
+    QVERIFY(clerk.waitForStarted());
+    m_openAnswer = file("backup.zvd");
+    int restores = 0;
+    while (clerk.state() == QProcess::Running && restores < 10) {
+        QTest::qWait(30);
+        m_boxes->answerNext(QMessageBox::Yes);
+        chooseFromDataMenu(main, 'i');
+        ++restores;
+    }
+    QVERIFY(clerk.state() == QProcess::NotRunning || clerk.waitForFinished(120000));
+    QCOMPARE(clerk.exitCode(), 0);
+    QVERIFY2(m_exits.size() >= 3, qPrintable(m_boxes->texts().join(" | ")));
+    const QStringList acknowledged =
+        QString::fromUtf8(clerk.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(acknowledged.size(), 300);
+    QCOMPARE(QSet<QString>(acknowledged.begin(), acknowledged.end()).size(), 300);
+    QSet<QString> kept;
+    const QStringList ledgers = keptLedgers() << live();
+    for (const QString &ledger : ledgers) {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "kept");
+        db.setDatabaseName(ledger);
+        QVERIFY(db.open());
+        QSqlQuery numbers(db);
+        QVERIFY(numbers.exec("select NO from NewReceipt"));
+        while (numbers.next())
+            kept << numbers.value(0).toString();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("kept");
+    }
+    for (const QString &number : acknowledged)
+        QVERIFY2(kept.contains(number), qPrintable(number + " is in no ledger"));
+    QCOMPARE(m_folder->rows("select count(*) - count(distinct NO) from NewReceipt"),
+             QList<QStringList>{{"0"}});
+}
+
+void MaintenanceTest::restoredLedgerBehindItsOwnReceiptsCountsOnPastThem()
+{
+    m_folder->exec("delete from NewReceipt");
+    QVERIFY(StoreMaintenance::backup(live(), file("backup.zvd")));
+    changeFile(file("backup.zvd"),
+               {"insert into NewReceipt (NO, Ndate, name, money, standby1) values"
+                " ('0000004', '2016-05-20 08:00:00', '张三', 5, '0'),"
+                " ('0000005', '2016-05-20 08:00:00', '李四', 5, '0')",
+                "update USER_SET set NOSet = '0000001'"});
+    CReceiptBookDlg *main = openMainWindow();
+    m_openAnswer = file("backup.zvd");
+    m_boxes->answerNext(QMessageBox::Yes);
+    chooseFromDataMenu(main, 'i');
+    QCOMPARE(m_exits, QList<int>{0});
+    QCOMPARE(m_folder->rows("select NOSet from USER_SET"), QList<QStringList>{{"0000006"}});
+    QCOMPARE(saveInAnotherCopy(1), QStringList{"0000006"});
+}
+
+void MaintenanceTest::restoreAsksBeforeALogThatDoesNotCheckOut()
+{
+    m_folder->exec("delete from NewReceipt");
+    QCOMPARE(saveInAnotherCopy(2).size(), 2);
+    QVERIFY(StoreMaintenance::backup(live(), file("backup.zvd")));
+    changeFile(file("backup.zvd"), {"update OperationLog set userName = '改过' where id = 1"});
+    CReceiptBookDlg *main = openMainWindow();
+    m_openAnswer = file("backup.zvd");
+    m_boxes->answerNext(QMessageBox::No);
+    chooseFromDataMenu(main, 'i');
+    QCOMPARE(m_boxes->texts().size(), 1);
+    QVERIFY2(m_boxes->texts()[0].startsWith("所选数据库的操作记录核对不符：第 1 号记录不符"),
+             qPrintable(m_boxes->texts()[0]));
+    QVERIFY(m_exits.isEmpty());
+    QVERIFY(keptLedgers().isEmpty());
+
+    m_boxes->answerNext(QMessageBox::Yes);
+    m_boxes->answerNext(QMessageBox::Yes);
+    chooseFromDataMenu(main, 'i');
+    QCOMPARE(m_exits, QList<int>{0});
+}
+
+void MaintenanceTest::restoreOfAFileAnotherProgramHoldsSaysItIsBusy()
+{
+    QVERIFY(StoreMaintenance::backup(live(), file("backup.zvd")));
+    CReceiptBookDlg *main = openMainWindow();
+    const LedgerLockHolder holder(file("backup.zvd"));
+    QVERIFY(holder.isHolding());
+    m_openAnswer = file("backup.zvd");
+    chooseFromDataMenu(main, 'i');
+    QCOMPARE(m_boxes->texts(),
+             QStringList{"所选文件正被另一个程序使用，请稍后再试。\n" + file("backup.zvd")});
+    QVERIFY(m_exits.isEmpty());
+}
+
+void MaintenanceTest::ledgersWorkFilesAreRefusedAsSourcesAndTargets_data()
+{
+    QTest::addColumn<QString>("suffix");
+    for (const char *suffix : {"-journal", "-wal", ".restoring", ".fresh"})
+        QTest::newRow(suffix) << QString(suffix);
+}
+
+void MaintenanceTest::ledgersWorkFilesAreRefusedAsSourcesAndTargets()
+{
+    QFETCH(QString, suffix);
+    const QString workFile = live() + suffix;
+    QVERIFY(StoreMaintenance::backup(live(), workFile));
+    CReceiptBookDlg *main = openMainWindow();
+    m_openAnswer = workFile;
+    m_boxes->answerNext(QMessageBox::Yes);
+    chooseFromDataMenu(main, 'i');
+    m_saveAnswer = workFile;
+    chooseFromDataMenu(main, 'o');
+    QCOMPARE(m_boxes->texts(), (QStringList{"试图用原数据库进行恢复,操作失败!",
+                                            "试图把备份写到原数据库上,操作失败!"}));
+    // SQLite itself clears a journal or log that is none of the ledger's.
+    if (suffix.startsWith('.'))
+        QVERIFY(QFileInfo::exists(workFile));
+    QVERIFY(m_exits.isEmpty());
 }
 
 QTEST_MAIN(MaintenanceTest)

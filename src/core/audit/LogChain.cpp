@@ -181,4 +181,12 @@ std::optional<Verdict> verify(const DataSource::Entry &entry)
     return store.entry().isServer() ? verifyServer(store, *key) : verifyFile(store, *key);
 }
 
+std::optional<Verdict> verifyWithKey(const DataSource::Entry &entry, const QByteArray &key)
+{
+    StoreConnection store(entry);
+    if (!store.readSnapshot())
+        return std::nullopt;
+    return store.entry().isServer() ? verifyServer(store, key) : verifyFile(store, key);
+}
+
 } // namespace LogChain

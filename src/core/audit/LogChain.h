@@ -37,5 +37,7 @@ struct Verdict {
 // Checks every row of the store's log, oldest first. Nothing when the log or its key cannot be
 // read.
 std::optional<Verdict> verify(const DataSource::Entry &store = DataSource::current());
+// The same with a key given: the log of a copy checked with the key of the ledger it came from.
+std::optional<Verdict> verifyWithKey(const DataSource::Entry &store, const QByteArray &key);
 
 } // namespace LogChain

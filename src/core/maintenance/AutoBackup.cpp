@@ -1,5 +1,8 @@
 #include "AutoBackup.h"
 
+#include "core/base/PrivateFiles.h"
+#include "core/store/SqliteFileCopy.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -7,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSettings>
 
@@ -68,21 +72,6 @@ std::optional<QString> firstValue(sqlite3 *handle, const char *sql)
     return value;
 }
 
-bool copyBytes(const QString &from, const QString &to)
-{
-    QFile source(from);
-    QFile target(to);
-    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly))
-        return false;
-    constexpr qint64 Chunk = 4 * 1024 * 1024;
-    while (!source.atEnd()) {
-        const QByteArray block = source.read(Chunk);
-        if (block.isEmpty() || target.write(block) != block.size())
-            return false;
-    }
-    return target.flush() && source.error() == QFileDevice::NoError;
-}
-
 // One consistent copy of the whole file: its bytes, copied while a read transaction keeps every
 // writer from committing (a ledger in rollback-journal mode changes its file only at a commit);
 // page by page through SQLite for a ledger in write-ahead-log mode, whose log holds changes too.
@@ -99,12 +88,13 @@ bool copyLedgerFile(const QString &ledgerPath, const QString &target)
         if (!backup)
             return false;
         const int stepped = sqlite3_backup_step(backup, -1);
-        return sqlite3_backup_finish(backup) == SQLITE_OK && stepped == SQLITE_DONE;
+        return sqlite3_backup_finish(backup) == SQLITE_OK && stepped == SQLITE_DONE &&
+               PrivateFiles::syncFile(target);
     }
     if (sqlite3_exec(source.handle, "begin", nullptr, nullptr, nullptr) != SQLITE_OK ||
         !firstValue(source.handle, "select count(*) from sqlite_master"))
         return false;
-    const bool copied = copyBytes(ledgerPath, target);
+    const bool copied = SqliteFileCopy::copy(source.handle, target);
     sqlite3_exec(source.handle, "commit", nullptr, nullptr, nullptr);
     return copied;
 }
@@ -128,6 +118,25 @@ std::optional<BackupFolder::Backup> checkedCopy(const QString &path)
     return backup;
 }
 
+// Part files a copy of the program left when it was killed while writing its backup: their
+// process is gone (a process of the same number that is not this program leaves its file too).
+void removeAbandonedParts(const QString &folder)
+{
+    static const QRegularExpression partName(
+        QStringLiteral("^ZVPrintData .*\\.zvd\\.(\\d+)\\.part$"));
+    const QStringList parts = QDir(folder).entryList({QStringLiteral("*.part")}, QDir::Files);
+    for (const QString &name : parts) {
+        const QRegularExpressionMatch match = partName.match(name);
+        if (!match.hasMatch())
+            continue;
+        const QString pid = match.captured(1);
+        if (pid.toLongLong() == QCoreApplication::applicationPid())
+            continue;
+        if (!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)))
+            QFile::remove(QDir(folder).filePath(name));
+    }
+}
+
 AutoBackup::Report failed(const QString &text)
 {
     return {AutoBackup::Result::Failed, text, QString()};
@@ -146,6 +155,7 @@ AutoBackup::Report write(const QString &ledgerPath, std::optional<quint32> count
         QDir(settings.folder).filePath(NamePrefix + now.toString(TimeFormat) + NameSuffix);
     // Two copies of the program ending in the same second each write a part file of their own.
     const QString part = path + QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
+    removeAbandonedParts(settings.folder);
     QFile::remove(part);
     if (!counter || !copyLedgerFile(ledgerPath, part)) {
         QFile::remove(part);
@@ -158,12 +168,12 @@ AutoBackup::Report write(const QString &ledgerPath, std::optional<quint32> count
         return failed(QStringLiteral("自动备份没有完成：备份文件没有通过完整性检查，已删除。\n%1")
                           .arg(folder));
     }
-    if (!QFile::rename(part, path)) {
+    if (!PrivateFiles::renameDurably(part, path)) {
         QFile::remove(part);
         return failed(QStringLiteral("自动备份没有完成：备份文件不能改名。\n%1").arg(folder));
     }
     backup->path = path;
-    backup->taken = now;
+    backup->taken = *takenFromName(QFileInfo(path).fileName());
     backup->bytes = QFileInfo(path).size();
     if (!backups.add(*backup, ledgerPath, *counter) || !backups.rotate(settings.counts, now))
         return failed(QStringLiteral("自动备份已写入，但备份清单不能写入，旧的备份没有整理。\n%1")
@@ -251,6 +261,8 @@ std::optional<quint32> BackupFolder::counterAtLastBackup(const QString &ledgerPa
 
 bool BackupFolder::add(const Backup &backup, const QString &ledgerPath, quint32 counter)
 {
+    // A backup taken in the same second as the one before has replaced that one's file.
+    m_listed.removeIf([&backup](const Backup &listed) { return listed.path == backup.path; });
     m_listed << backup;
     m_ledgerPath = ledgerPath;
     m_counter = counter;
@@ -315,9 +327,7 @@ Report atEndOfRun(const QString &ledgerPath, const AutoBackupSettings &settings,
     BackupFolder folder(settings.folder);
     if (folder.counterAtLastBackup(ledgerPath) == counter)
         return {};
-    const QList<BackupFolder::Backup> backups = folder.backups();
-    if (!backups.isEmpty() && backups.first().taken.date() == now.date())
-        return {};
+    // The rotation keeps the newest backup of each day: this one replaces today's earlier one.
     return write(ledgerPath, counter, settings, folder, now);
 }
 

@@ -60,7 +60,8 @@ private:
 };
 
 // Writing an automatic backup: a consistent copy of the ledger file into the folder as
-// "ZVPrintData yyyy-MM-dd HHmmss.zvd", written to a part file, checked, and renamed when
+// "ZVPrintData yyyy-MM-dd HHmmss.zvd", written to a part file (part files of copies of the
+// program killed while writing are removed first), checked, on the disk, and renamed when
 // complete; then the rotation.
 namespace AutoBackup
 {
@@ -72,8 +73,8 @@ struct Report {
     QString path; // the backup written
 };
 
-// At the end of a run: a backup when the ledger changed since the last automatic backup and
-// none was taken today.
+// At the end of a run: a backup when the ledger changed since the last automatic backup; the
+// rotation then keeps it in place of the same day's earlier one.
 Report atEndOfRun(const QString &ledgerPath, const AutoBackupSettings &settings,
                   const QDateTime &now = QDateTime::currentDateTime());
 // When the clerk asks: a backup whatever was taken today.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LedgerReplacement.h"
 #include "core/base/WorkProgress.h"
 #include "core/store/DataSource.h"
 
@@ -7,8 +8,8 @@
 #include <QString>
 
 // Whole-ledger operations: a backup copy, a restore from such a copy, a fresh ledger. The live
-// ledger is replaced in one step, never left half-written, and the replaced one is kept in the
-// desktop's trash (or beside the ledger when there is no trash).
+// ledger is replaced in one transaction, never left half-written, and the replaced one is kept
+// beside it (see LedgerReplacement).
 namespace StoreMaintenance
 {
 
@@ -21,27 +22,12 @@ bool backup(const QString &livePath, const QString &target);
 // The same for a ledger on a server: a store file with a copy of every row.
 bool backupServer(const DataSource::Entry &server, const QString &target);
 
-// Whether the path names the live ledger: the same file by any spelling of its name (letter
-// case) or any link to it.
-bool namesLiveLedger(const QString &livePath, const QString &path);
-
-// A ledger is usable when it has every table and column this program reads.
-enum class RestoreSource { Usable, LiveLedgerItself, NotALedger };
-RestoreSource checkRestoreSource(const QString &livePath, const QString &chosen);
-
-struct Kept {
-    QString path;         // where the replaced ledger went
-    bool inTrash = false; // false: beside the ledger, the desktop has no trash to take it
-};
-
-struct Outcome {
-    bool done = false;
-    Kept kept;
-};
+using Outcome = LedgerReplacement::Outcome;
 
 // A cancelled restore changes nothing. The restored ledger's operation log records, under the
-// user's name, the ledger it replaced and how many receipts that held; a restore the log cannot
-// record is not done.
+// user's name, the ledger it replaced, how many receipts that held, where it is kept and the
+// numbers of its receipts the backup does not hold; a restore the log cannot record is not
+// done. The next number is never behind a number either ledger gave or holds.
 Outcome restore(const QString &userName, const QString &livePath, const QString &chosen,
                 WorkProgress &progress = WorkProgress::unwatched());
 // The new ledger is a copy of the template when it is a ledger; otherwise a new store, which

@@ -1,11 +1,14 @@
 #include "NumberAudit.h"
 
 #include "core/audit/OperationLog.h"
+#include "core/receipts/NumberRanges.h"
 
 #include "core/receipts/Receipt.h"
 #include "core/store/StoreConnection.h"
 
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
@@ -69,40 +72,72 @@ std::optional<QString> firstLoggedSave(StoreConnection &store)
     return first.next() ? first.text(0) : QString();
 }
 
-// Who deleted the receipt of each number and when, by the log's newest word on it; read in one
-// pass, as the log keeps no index of its own.
-std::optional<QHash<QString, QString>> deletions(StoreConnection &store)
-{
-    StoreCursor deleted = store.query(QStringLiteral("select receiptNo, userName, loggedAt"
-                                                     " from OperationLog where action = ?"
-                                                     " order by id"),
-                                      {LogAction::Delete});
-    if (!deleted.isValid())
-        return std::nullopt;
+// The log's word on numbers no receipt holds: who deleted each and when, or the restore that
+// left it in the ledger it replaced, by the newest word on it.
+struct LogWords {
     QHash<QString, QString> byNumber;
-    while (deleted.next())
-        byNumber.insert(deleted.text(0),
-                        QStringLiteral("%1 于 %2 删除").arg(deleted.text(1), deleted.text(2)));
-    return byNumber;
+    QStringList moved;
+
+    void addMovedByRestore(const QString &details)
+    {
+        const QJsonObject named = QJsonDocument::fromJson(details.toUtf8()).object();
+        const QString where = QStringLiteral("恢复备份时移出，见 %1")
+                                  .arg(named.value(QStringLiteral("kept")).toString());
+        const QStringList numbers =
+            NumberRanges::expand(named.value(QStringLiteral("moved")).toString(),
+                                 qsizetype(NumberAudit::MostMissingListed) * 1000);
+        for (const QString &number : numbers)
+            byNumber.insert(number, where);
+        moved << numbers;
+    }
+};
+
+// Read in one pass, as the log keeps no index of its own.
+std::optional<LogWords> logWords(StoreConnection &store)
+{
+    StoreCursor rows = store.query(QStringLiteral("select receiptNo, userName, loggedAt, action,"
+                                                  " fieldsAfter from OperationLog"
+                                                  " where action in (?, ?) order by id"),
+                                   {LogAction::Delete, LogAction::RestoreBackup});
+    if (!rows.isValid())
+        return std::nullopt;
+    LogWords words;
+    while (rows.next()) {
+        if (rows.text(3) == LogAction::RestoreBackup)
+            words.addMovedByRestore(rows.text(4));
+        else
+            words.byNumber.insert(rows.text(0),
+                                  QStringLiteral("%1 于 %2 删除").arg(rows.text(1), rows.text(2)));
+    }
+    return words;
 }
 
-// What the audit knows of the whole ledger: every stored number, who deleted which, the lowest
-// number each run holds and the first number the ledger issued (by the log).
+// What the audit knows of the whole ledger: every stored number, the log's word on those no
+// receipt holds, the lowest and highest number each run holds, the first number the ledger
+// issued (by the log) and the numbers above the highest that a restore moved out.
 struct Ledgerwide {
     QSet<QString> stored;
     QHash<QString, QString> deleted;
     QHash<RunKey, qint64> lowestHeld;
+    QHash<RunKey, qint64> highestHeld;
+    QHash<RunKey, QList<qint64>> movedAbove;
     std::optional<ParsedNumber> firstIssued;
 
-    Ledgerwide(const QStringList &numbers, QHash<QString, QString> deletedNumbers,
-               const QString &firstSaved)
-        : stored(numbers.begin(), numbers.end()), deleted(std::move(deletedNumbers))
+    Ledgerwide(const QStringList &numbers, LogWords words, const QString &firstSaved)
+        : stored(numbers.begin(), numbers.end()), deleted(std::move(words.byNumber))
     {
         for (const QString &number : numbers) {
             const ParsedNumber n = parsed(number);
             const auto lowest = lowestHeld.constFind(n.run);
             if (lowest == lowestHeld.constEnd() || n.value < *lowest)
                 lowestHeld.insert(n.run, n.value);
+            highestHeld.insert(n.run, std::max(highestHeld.value(n.run, n.value), n.value));
+        }
+        for (const QString &number : words.moved) {
+            const ParsedNumber n = parsed(number);
+            if (highestHeld.contains(n.run) && n.value > highestHeld.value(n.run) &&
+                !stored.contains(number))
+                movedAbove[n.run] << n.value;
         }
         if (!firstSaved.isEmpty())
             firstIssued = parsed(firstSaved);
@@ -131,6 +166,8 @@ public:
             if (receipt.status == ReceiptStatus::VoidedValue)
                 add(receipt.number, NumberAudit::Voided, QString(), receipt.date);
         }
+        if (!run.empty())
+            listMovedAbove(run.back().value);
     }
 
 private:
@@ -157,6 +194,20 @@ private:
         if (!first || first->run != run || m_ledger.lowestHeld.value(run) != lowestInPeriod)
             return;
         listMissing(first->value, lowestInPeriod - 1);
+    }
+
+    // Receipts a restore left in the replaced ledger above the highest number the ledger holds
+    // now; listed with the period that holds that number.
+    void listMovedAbove(qint64 highestInPeriod)
+    {
+        const RunKey run{m_prefix, m_width};
+        if (m_ledger.highestHeld.value(run) != highestInPeriod)
+            return;
+        QList<qint64> moved = m_ledger.movedAbove.value(run);
+        std::sort(moved.begin(), moved.end());
+        moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
+        for (qint64 value : moved)
+            listMissing(value, value);
     }
 
     void listMissing(qint64 first, qint64 last)
@@ -218,11 +269,11 @@ std::optional<std::vector<QStringList>> findings(const QDate &firstDay, const QD
         return std::nullopt;
     const std::optional<QStringList> numbers =
         store.firstColumn(QStringLiteral("select NO from NewReceipt"));
-    std::optional<QHash<QString, QString>> deleted = deletions(store);
+    std::optional<LogWords> words = logWords(store);
     const std::optional<QString> firstSaved = firstLoggedSave(store);
-    if (!numbers || !deleted || !firstSaved)
+    if (!numbers || !words || !firstSaved)
         return std::nullopt;
-    const Ledgerwide ledger(*numbers, std::move(*deleted), *firstSaved);
+    const Ledgerwide ledger(*numbers, std::move(*words), *firstSaved);
     std::vector<QStringList> found;
     for (auto run = runs->begin(); run != runs->end(); ++run)
         RunAudit(ledger, run.key().first, run.key().second, found).audit(run.value());

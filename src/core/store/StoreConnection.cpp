@@ -19,18 +19,6 @@ QString nextConnectionName()
     return DataSource::Name + QLatin1Char('-') + QString::number(++counter);
 }
 
-// Whether the store refused because another connection holds what the statement needs: SQLite's
-// busy and locked (with their extended codes), the server's lock not available and deadlock.
-bool isBusy(const QSqlError &error)
-{
-    const QString code = error.nativeErrorCode();
-    bool numeric = false;
-    const int sqliteCode = code.toInt(&numeric) & 0xff;
-    if (numeric)
-        return sqliteCode == 5 || sqliteCode == 6;
-    return code == QLatin1String("55P03") || code == QLatin1String("40P01");
-}
-
 enum class Opened { Open, Busy, Failed };
 
 // Opens an existing store file read-write; a missing file is not created. Every statement waits
@@ -50,7 +38,7 @@ Opened openFile(QSqlDatabase &db, const DataSource::Entry &entry)
     QSqlQuery probe(db);
     if (probe.exec(QStringLiteral("select count(*) from sqlite_master")))
         return Opened::Open;
-    return isBusy(probe.lastError()) ? Opened::Busy : Opened::Failed;
+    return isBusyError(probe.lastError()) ? Opened::Busy : Opened::Failed;
 }
 
 bool openServer(QSqlDatabase &db, const DataSource::Entry &entry)
@@ -90,7 +78,7 @@ QVariant storedValue(const QVariant &value)
 
 void report(const QSqlError &error)
 {
-    if (isBusy(error)) {
+    if (isBusyError(error)) {
         Notices::show({Notices::StoreBusy, QString(), Notice::Icon::Warning});
         return;
     }
@@ -101,6 +89,16 @@ void report(const QSqlError &error)
 }
 
 } // namespace
+
+bool isBusyError(const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode();
+    bool numeric = false;
+    const int sqliteCode = code.toInt(&numeric) & 0xff;
+    if (numeric)
+        return sqliteCode == 5 || sqliteCode == 6;
+    return code == QLatin1String("55P03") || code == QLatin1String("40P01");
+}
 
 QString whereClause(const QString &condition)
 {

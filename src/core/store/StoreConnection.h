@@ -18,6 +18,10 @@ struct BoundStatement {
     QVariantList values;
 };
 
+// Whether the store refused because another connection holds what the statement needs: SQLite's
+// busy and locked (with their extended codes), the server's lock not available and deadlock.
+bool isBusyError(const QSqlError &error);
+
 // " where <condition>", or nothing for an empty condition.
 QString whereClause(const QString &condition);
 // "?,?,…,?": a placeholder for each of `count` values, as in "id in (…)".

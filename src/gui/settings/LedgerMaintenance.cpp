@@ -3,7 +3,9 @@
 #include "CAutoRestoreDlg.h"
 #include "CFileExportDialog.h"
 #include "core/audit/OperationLog.h"
+#include "core/base/Notices.h"
 #include "core/maintenance/ProgramExit.h"
+#include "core/maintenance/RestoreCheck.h"
 #include "core/maintenance/StoreMaintenance.h"
 #include "core/store/DataSource.h"
 #include "core/users/Session.h"
@@ -12,6 +14,7 @@
 #include "gui/controls/ProgressWindow.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QThread>
 
 namespace
@@ -50,12 +53,11 @@ bool refusedToOrdinaryUser(QWidget *parent, const Session &session)
     return true;
 }
 
-// The restart request, and where the replaced ledger is when it is not in the trash.
-QString withKeptPlace(const QString &text, const StoreMaintenance::Kept &kept)
+// The restart request, and where the replaced ledger is kept.
+QString withKeptPlace(const QString &text, const StoreMaintenance::Outcome &outcome)
 {
-    if (kept.inTrash || kept.path.isEmpty())
-        return text;
-    return text + QStringLiteral("\n原数据库保存在：\n%1").arg(QDir::toNativeSeparators(kept.path));
+    return text +
+           QStringLiteral("\n原数据库保存在：\n%1").arg(QDir::toNativeSeparators(outcome.kept));
 }
 
 bool confirmed(QWidget *parent, const QString &text, const QString &caption)
@@ -72,24 +74,71 @@ bool refusedRestore(QWidget *parent, const Session &session)
            refusedOnServer(parent, QStringLiteral("恢复数据库"));
 }
 
+// Why the chosen file cannot be restored; empty when it can.
+QString refusalOf(RestoreCheck::Source source, const QString &chosen)
+{
+    const QString file = QDir::toNativeSeparators(chosen);
+    switch (source) {
+    case RestoreCheck::Source::Usable:
+        return QString();
+    case RestoreCheck::Source::LiveLedgerItself:
+        return QStringLiteral("试图用原数据库进行恢复,操作失败!");
+    case RestoreCheck::Source::NotALedger:
+        return QStringLiteral("所选文件不是收款收据的数据库，不能用来恢复!\n%1").arg(file);
+    case RestoreCheck::Source::Busy:
+        return QStringLiteral("所选文件正被另一个程序使用，请稍后再试。\n%1").arg(file);
+    case RestoreCheck::Source::OtherColumnTypes:
+        return QStringLiteral("所选数据库的栏目类型与本程序的不同，恢复后收据不能正确保存，"
+                              "不能用来恢复!\n%1")
+            .arg(file);
+    }
+    return QString();
+}
+
+// A log that does not check out is restored only when the administrator says so.
+bool logAccepted(QWidget *parent, const Session &session, const QString &chosen)
+{
+    const std::optional<LogChain::Verdict> verdict =
+        RestoreCheck::logVerdict(livePath(session), chosen);
+    if (!verdict || verdict->intact())
+        return true;
+    return confirmed(
+        parent,
+        QStringLiteral("所选数据库的操作记录核对不符：%1\n\n恢复后“核对记录”会报告这一处"
+                       "不符。是否仍要用它恢复？")
+            .arg(verdict->text()),
+        Caution);
+}
+
+// The restore question: what the live ledger loses and where it will be kept.
+QString restoreQuestion(const Session &session, const RestoreCheck::Loss &loss)
+{
+    QString text =
+        QStringLiteral("进行数据恢复操作后，现有数据将会被全部覆盖，是否继续数据恢复操作？");
+    if (loss.receipts > 0)
+        text += QStringLiteral("\n\n现有帐本中有 %1 张收据不在所选数据库中（编号 %2 至 %3，"
+                               "最近一张的日期 %4），恢复后它们不在帐本中，它们的编号也不会再用。")
+                    .arg(loss.receipts)
+                    .arg(loss.firstNumber, loss.lastNumber, loss.newestDate);
+    return text + QStringLiteral("\n\n现有帐本将完整保存在：\n%1")
+                      .arg(QDir::toNativeSeparators(QFileInfo(livePath(session)).absolutePath()));
+}
+
 // The restore of a chosen file, once the clerk may restore at all.
 void restoreAllowed(QWidget *parent, const Session &session, const QString &chosen)
 {
-    switch (StoreMaintenance::checkRestoreSource(livePath(session), chosen)) {
-    case StoreMaintenance::RestoreSource::LiveLedgerItself:
-        MessageBoxes::warn(parent, QStringLiteral("试图用原数据库进行恢复,操作失败!"));
+    const QString refusal = refusalOf(RestoreCheck::check(livePath(session), chosen), chosen);
+    if (!refusal.isEmpty()) {
+        MessageBoxes::warn(parent, refusal);
         return;
-    case StoreMaintenance::RestoreSource::NotALedger:
-        MessageBoxes::warn(parent, QStringLiteral("所选文件不是收款收据的数据库，不能用来恢复!\n%1")
-                                       .arg(QDir::toNativeSeparators(chosen)));
-        return;
-    case StoreMaintenance::RestoreSource::Usable:
-        break;
     }
-    if (!confirmed(
-            parent,
-            QStringLiteral("进行数据恢复操作后，现有数据将会被全部覆盖，是否继续数据恢复操作？"),
-            Caution))
+    const std::optional<RestoreCheck::Loss> loss = RestoreCheck::loss(livePath(session), chosen);
+    if (!loss) {
+        MessageBoxes::warn(parent, Notices::StoreBusy);
+        return;
+    }
+    if (!logAccepted(parent, session, chosen) ||
+        !confirmed(parent, restoreQuestion(session, *loss), Caution))
         return;
     ProgressWindow progress(parent, QStringLiteral("正在恢复数据库..."));
     const StoreMaintenance::Outcome outcome =
@@ -102,7 +151,7 @@ void restoreAllowed(QWidget *parent, const Session &session, const QString &chos
         return;
     }
     QDir::setCurrent(session.programFolder);
-    inform(parent, withKeptPlace(QStringLiteral("数据库恢复成功!\n请重新运行程序!"), outcome.kept));
+    inform(parent, withKeptPlace(QStringLiteral("数据库恢复成功!\n请重新运行程序!"), outcome));
     QThread::msleep(200);
     ProgramExit::endRun(0);
 }
@@ -120,7 +169,7 @@ void Backup(QWidget *parent, const Session &session)
     chooser.setWindowTitle(QStringLiteral("导出备份数据库"));
     chooser.setNameFilter(QStringLiteral("数据库文件(.zvd) (*.zvd)"));
     const QString target = Choosers::chooseSaveFileIn(chooser, chooser.windowTitle(), suggested);
-    if (!target.isEmpty() && StoreMaintenance::namesLiveLedger(livePath(session), target)) {
+    if (!target.isEmpty() && RestoreCheck::namesLedgerOrItsWorkFile(livePath(session), target)) {
         MessageBoxes::warn(parent, QStringLiteral("试图把备份写到原数据库上,操作失败!"));
     } else if (!target.isEmpty()) {
         const DataSource::Entry store = DataSource::current();
@@ -180,9 +229,8 @@ void StartFresh(QWidget *parent, const Session &session)
         MessageBoxes::warn(parent, QStringLiteral("不能开始新的记账，原有帐本没有改变!"));
         return;
     }
-    MessageBoxes::ask(parent,
-                      {withKeptPlace(QStringLiteral("开始新的记账，请重启软件！"), outcome.kept),
-                       QString(), QMessageBox::NoIcon});
+    MessageBoxes::ask(parent, {withKeptPlace(QStringLiteral("开始新的记账，请重启软件！"), outcome),
+                               QString(), QMessageBox::NoIcon});
     ProgramExit::endRun(0);
 }
 

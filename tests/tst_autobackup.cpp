@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "app/CReceiptBookApp.h"
+#include "core/audit/OperationLog.h"
 #include "core/maintenance/AutoBackup.h"
 #include "core/maintenance/ProgramExit.h"
 #include "core/receipts/Receipt.h"
@@ -23,7 +24,9 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
+
 #include <QTimer>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <memory>
@@ -100,6 +103,7 @@ private slots:
     void failedBackupIsToldOnceAtTheEndOfTheRun();
     void restoreFromAnAutomaticBackupThroughTheDataMenu();
     void settingsPageStoresTheChoicesAndBacksUpNow();
+    void partFilesOfKilledCopiesAreRemoved();
 
 private:
     QString ledger() const { return m_folder->storePath(); }
@@ -264,9 +268,20 @@ void AutoBackupTest::endingTheProgramAfterAChangeWritesOneBackup()
         });
         CReceiptBookApp(m_folder->path()).InitInstance();
     };
+    // An account whose files are open to every other, and a ledger an earlier version made so.
+    ::umask(022);
+    QVERIFY(::chmod(QFile::encodeName(ledger()).constData(), 0644) == 0);
     run(true);
     QCOMPARE(BackupFolder(backups()).backups().size(), 1);
     QCOMPARE(BackupFolder(backups()).backups()[0].receipts, 1);
+    // Everything the run wrote, and the ledger, are the clerk's alone.
+    const QStringList written = {ledger(), backups(), BackupFolder(backups()).backups()[0].path,
+                                 QDir(backups()).filePath(BackupFolder::ManifestName)};
+    for (const QString &path : written) {
+        struct stat status = {};
+        QVERIFY(::stat(QFile::encodeName(path).constData(), &status) == 0);
+        QCOMPARE(status.st_mode & 0777, QFileInfo(path).isDir() ? 0700u : 0600u);
+    }
     run(false);
     QCOMPARE(BackupFolder(backups()).backups().size(), 1);
     QVERIFY(m_boxes->requests().isEmpty());
@@ -488,6 +503,39 @@ void AutoBackupTest::settingsPageStoresTheChoicesAndBacksUpNow()
     QCOMPARE(stored.folder, elsewhere);
     QCOMPARE(stored.counts.months, 3);
     QVERIFY(stored.enabled);
+    // The backup taken now is in the operation log, under the administrator's name.
+    const QString backup = QDir::toNativeSeparators(BackupFolder(elsewhere).backups()[0].path);
+    QCOMPARE(m_folder->rows("select userName, fieldsAfter from OperationLog where action = ?",
+                            {LogAction::Backup}),
+             (QList<QStringList>{{"admin", OperationLog::details({{"file", backup}})}}));
+}
+
+void AutoBackupTest::partFilesOfKilledCopiesAreRemoved()
+{
+    addReceipt("0000001");
+    QProcess living;
+    living.start("sleep", {"30"});
+    QVERIFY(living.waitForStarted());
+    qint64 gone = 999999;
+    while (QFileInfo::exists(QStringLiteral("/proc/%1").arg(gone)))
+        --gone;
+    QVERIFY(QDir().mkpath(backups()));
+    const QString abandoned = QDir(backups()).filePath(
+        QStringLiteral("ZVPrintData 2026-05-01 000000.zvd.%1.part").arg(gone));
+    const QString beingWritten = QDir(backups()).filePath(
+        QStringLiteral("ZVPrintData 2026-05-01 000000.zvd.%1.part").arg(living.processId()));
+    const QString othersFile = QDir(backups()).filePath("报表.part");
+    for (const QString &path : {abandoned, beingWritten, othersFile}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("half a ledger");
+    }
+    QCOMPARE(AutoBackup::takeNow(ledger(), settings()).result, AutoBackup::Result::Written);
+    QVERIFY(!QFileInfo::exists(abandoned));
+    QVERIFY(QFileInfo::exists(beingWritten));
+    QVERIFY(QFileInfo::exists(othersFile));
+    living.kill();
+    living.waitForFinished();
 }
 
 QTEST_MAIN(AutoBackupTest)

@@ -2,6 +2,7 @@
 
 #include "core/users/UserStore.h"
 
+#include "core/base/PrivateFiles.h"
 #include "core/maintenance/AutoBackup.h"
 #include "core/store/DataSource.h"
 #include "core/store/StoreSchema.h"
@@ -44,6 +45,8 @@ CReceiptBookApp::CReceiptBookApp(const QString &programFolder)
 
 StartupSettings CReceiptBookApp::prepare()
 {
+    // Receipts and password hashes are the clerk's alone, whatever the account's own mask.
+    PrivateFiles::restrictNewFiles();
     installQtTranslations();
     installFaceSubstitutions();
     MessageBoxes::routeNotices();
@@ -57,6 +60,9 @@ StartupSettings CReceiptBookApp::prepare()
     else if (StoreSchema::createStoreIfMissing(entry.database) ==
              StoreSchema::CreateResult::AlreadyThere)
         StoreSchema::addMissingTables(entry.database);
+    // A ledger an earlier version made open to every account becomes the clerk's alone.
+    if (!entry.isServer())
+        PrivateFiles::makePrivate(entry.database);
     return StartupSettings::LoadStartupSettings(m_session, m_settings, storeAnswered);
 }
 

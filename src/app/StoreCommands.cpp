@@ -1,5 +1,7 @@
 #include "StoreCommands.h"
 
+#include "core/base/PrivateFiles.h"
+
 #include "core/audit/LogChain.h"
 #include "core/audit/LogKey.h"
 #include "core/base/Notices.h"
@@ -165,6 +167,7 @@ namespace StoreCommands
 
 int run(const CommandLine &commandLine, const QString &programFolder)
 {
+    PrivateFiles::restrictNewFiles();
     printNotices();
     switch (commandLine.action) {
     case CommandLine::Action::UseServer:

@@ -7,6 +7,7 @@
 #include "core/store/StoreSchema.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -121,6 +122,13 @@ bool record(const QString &userName, const QList<LogEvent> &events)
             return false;
     }
     return store.commit();
+}
+
+bool recordBackup(const QString &userName, const QString &file)
+{
+    return record(userName,
+                  {{LogAction::Backup, 0, QString(), QString(),
+                    details({{QStringLiteral("file"), QDir::toNativeSeparators(file)}})}});
 }
 
 ReceiptState receiptState(StoreConnection &store, qint64 id)

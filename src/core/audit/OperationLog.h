@@ -64,6 +64,9 @@ bool append(StoreConnection &store, const QString &userName, const LogEvent &eve
 // Records events that change nothing else (a print, a login), in one transaction of their own.
 bool record(const QString &userName, const QList<LogEvent> &events);
 
+// Records a backup copy of the ledger written to the file.
+bool recordBackup(const QString &userName, const QString &file);
+
 // The stored fields of a receipt, as the log keeps them.
 struct ReceiptState {
     bool read = false;  // false: the store could not be read

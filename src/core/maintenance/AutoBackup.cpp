@@ -296,8 +296,14 @@ bool BackupFolder::write() const
                                {QStringLiteral("counter"), double(m_counter.value_or(0))},
                                {QStringLiteral("backups"), entries}};
     QSaveFile file(QDir(m_path).filePath(ManifestName));
-    return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(manifest).toJson()) >= 0 &&
-           file.commit();
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(manifest).toJson()) < 0 ||
+        !file.commit())
+        return false;
+    // What an earlier version wrote open to every account becomes the clerk's alone.
+    PrivateFiles::makePrivate(file.fileName());
+    for (const Backup &backup : m_listed)
+        PrivateFiles::makePrivate(backup.path);
+    return true;
 }
 
 namespace AutoBackup

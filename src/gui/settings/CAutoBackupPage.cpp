@@ -1,5 +1,7 @@
 #include "CAutoBackupPage.h"
 
+#include "core/audit/OperationLog.h"
+
 #include "core/store/DataSource.h"
 #include "gui/controls/CHoverButton.h"
 #include "gui/controls/Choosers.h"
@@ -35,8 +37,8 @@ QString sizeText(qint64 bytes)
 
 } // namespace
 
-CAutoBackupPage::CAutoBackupPage(QWidget *parent)
-    : QWidget(parent), m_ledgerPath(DataSource::current().database),
+CAutoBackupPage::CAutoBackupPage(const QString &userName, QWidget *parent)
+    : QWidget(parent), m_userName(userName), m_ledgerPath(DataSource::current().database),
       m_settings(AutoBackupSettings::load(DataSource::current())),
       m_enabled(
           numbered(new QCheckBox(QStringLiteral("结束程序时自动备份(&E)"), this), "autoBackupOn")),
@@ -162,6 +164,8 @@ void CAutoBackupPage::backUpNow()
         MessageBoxes::warn(this, report.text);
         return;
     }
+    // The backup is made; a log that cannot take its row has said so.
+    OperationLog::recordBackup(m_userName, report.path);
     MessageBoxes::ask(this,
                       {QStringLiteral("备份成功!\n%1").arg(QDir::toNativeSeparators(report.path)),
                        QString(), QMessageBox::Information});

@@ -16,7 +16,8 @@ class CAutoBackupPage : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CAutoBackupPage(QWidget *parent = nullptr);
+    // The administrator's name, for the log's row of a backup taken now.
+    explicit CAutoBackupPage(const QString &userName, QWidget *parent = nullptr);
 
 private:
     AutoBackupSettings shownSettings() const;
@@ -25,6 +26,7 @@ private:
     void save();
     void backUpNow();
 
+    QString m_userName;
     QString m_ledgerPath;
     AutoBackupSettings m_settings;
     QCheckBox *m_enabled;

@@ -40,7 +40,7 @@ CSettingsDlg::CSettingsDlg(const Session &session, SettingsStore &settings, QWid
     m_tabs->AddPage(QStringLiteral("设置名目"), new CItemsPage(settings));
     m_tabs->AddPage(QStringLiteral("设置用户"), new CUsersPage(session));
     if (!session.isOrdinaryUser())
-        m_tabs->AddPage(QStringLiteral("自动备份"), new CAutoBackupPage);
+        m_tabs->AddPage(QStringLiteral("自动备份"), new CAutoBackupPage(session.userName));
     m_tabs->CreatePages();
     m_tabs->currentWidget()->setFocus();
     auto *layout = new QVBoxLayout(this);

@@ -177,10 +177,7 @@ void Backup(QWidget *parent, const Session &session)
                                            : StoreMaintenance::backup(livePath(session), target);
         // The backup is made; a log that cannot take its row has said so.
         if (done)
-            OperationLog::record(session.userName,
-                                 {{LogAction::Backup, 0, QString(), QString(),
-                                   OperationLog::details({{QStringLiteral("file"),
-                                                           QDir::toNativeSeparators(target)}})}});
+            OperationLog::recordBackup(session.userName, target);
         inform(parent,
                done ? QStringLiteral("数据库备份成功!") : QStringLiteral("数据库备份不成功!"));
     }

@@ -1,7 +1,10 @@
 #include "TestSupport.h"
 
 #include "app/CReceiptBookApp.h"
+#include "core/store/DataSource.h"
+#include "core/users/DirectLogin.h"
 #include "core/users/Passwords.h"
+#include "core/users/UserStore.h"
 #include "gui/desk/CReceiptBookDlg.h"
 #include "gui/reports/CSortListCtrl.h"
 #include "gui/users/CLoginDlg.h"
@@ -14,6 +17,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -37,11 +44,17 @@ private slots:
     void unreachableStoreLeavesTheListEmpty();
     void ordinaryUserIsRestrictedHoweverTheyLogIn_data();
     void ordinaryUserIsRestrictedHoweverTheyLogIn();
+    void directLoginIsOneMachinesAndOnlyForAUserTheLedgerHolds();
 
 private:
     // Logs in through the window; returns the main window's title, or nothing when no main
     // window opened.
     QString logIn(CLoginDlg &login, const QString &password, bool directLogin = false);
+
+    // A start of the program on the machine whose configuration is in the folder: "登录" when
+    // it opens the login window, where `logIn` may log in; otherwise the main window's title.
+    QString start(const QString &machine,
+                  const std::function<void(QWidget *login)> &logIn = {});
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
     std::unique_ptr<MessageBoxRecorder> m_boxes;
@@ -55,6 +68,7 @@ void LoginTest::init()
 
 void LoginTest::cleanup()
 {
+    DirectLogin::cancel();
     m_boxes.reset();
     m_folder.reset();
 }
@@ -76,6 +90,35 @@ QString LoginTest::logIn(CLoginDlg &login, const QString &password, bool directL
     if (login.result() == QDialog::Accepted)
         CReceiptBookDlg(m_folder->session(), m_folder->settings()).run();
     return mainTitle;
+}
+
+QString LoginTest::start(const QString &machine, const std::function<void(QWidget *login)> &logIn)
+{
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, machine);
+    if (onServerEngine())
+        DataSource::useServer(m_folder->storeEntry());
+    QString first;
+    std::unique_ptr<NextModalWindow> mainWindow;
+    const auto closeMain = [&first](QWidget *window) {
+        if (first.isEmpty())
+            first = window->windowTitle();
+        window->close();
+    };
+    const NextModalWindow firstWindow([&](QWidget *window) {
+        if (!qobject_cast<CLoginDlg *>(window)) {
+            closeMain(window);
+            return;
+        }
+        first = "登录";
+        if (!logIn) {
+            window->close();
+            return;
+        }
+        mainWindow = std::make_unique<NextModalWindow>(closeMain, window);
+        logIn(window);
+    });
+    CReceiptBookApp(m_folder->path()).InitInstance();
+    return first;
 }
 
 void LoginTest::firstStartCreatesTheDefaultAdministrator()
@@ -152,8 +195,8 @@ void LoginTest::directLoginChoiceIsStored_data()
 {
     QTest::addColumn<bool>("checked");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("checked") << true << "1";
-    QTest::newRow("not checked") << false << "0";
+    QTest::newRow("checked") << true << "b";
+    QTest::newRow("not checked") << false << "";
 }
 
 void LoginTest::directLoginChoiceIsStored()
@@ -168,8 +211,10 @@ void LoginTest::directLoginChoiceIsStored()
     login.setUserName("b");
     login.show();
     QCOMPARE(logIn(login, "y", checked), "ZhelvoV2.4.6 --- 用户名：b（管理员）");
+    // The name is the ledger's to show; direct login is this machine's choice.
     QCOMPARE(m_folder->rows("select userNameSet, directLoginSet from USER_SET")[0],
-             (QStringList{"b", stored}));
+             (QStringList{"b", "0"}));
+    QCOMPARE(DirectLogin::userFor(m_folder->storeEntry()), stored);
     QCOMPARE(m_folder->session().userRight, "管理员");
 }
 
@@ -244,7 +289,7 @@ void LoginTest::awkwardNamesAndPasswordsWork()
 
 void LoginTest::unreachableStoreLeavesTheListEmpty()
 {
-    QVERIFY(QFile::remove(m_folder->storePath()));
+    m_folder->makeStoreUnreadable();
     CLoginDlg login(m_folder->session());
     login.show();
     QCOMPARE(login.findChild<QComboBox *>("1002")->count(), 0);
@@ -267,7 +312,7 @@ void LoginTest::ordinaryUserIsRestrictedHoweverTheyLogIn()
     m_folder->exec("insert into NewReceipt (NO, Ndate, name, money, standby1)"
                    " values ('0000001', '2016-05-20 08:00:00', '李四', 5, '')");
     if (direct)
-        m_folder->exec("update USER_SET set userNameSet = '张三', directLoginSet = '1'");
+        QVERIFY(DirectLogin::remember(m_folder->storeEntry(), "张三", true));
     bool numberReadOnly = false;
     bool recordMenu = true;
     QStringList dataEntries;
@@ -307,6 +352,44 @@ void LoginTest::ordinaryUserIsRestrictedHoweverTheyLogIn()
                                        "operationLog off", "numberAudit off"}));
     QCOMPARE(m_folder->rows("select count(*) from NewReceipt"), (QList<QStringList>{{"1"}}));
     QVERIFY(m_boxes->requests().isEmpty());
+}
+
+void LoginTest::directLoginIsOneMachinesAndOnlyForAUserTheLedgerHolds()
+{
+    m_folder->exec("insert into \"USER\" (userName, power, code)"
+                   " values ('admin', '管理员', ?), ('张三', '普通用户', ?)",
+                   {*Passwords::hash("a"), *Passwords::hash("z")});
+    const QString ownConfiguration =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const auto restoreConfiguration = qScopeGuard([&ownConfiguration] {
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, ownConfiguration);
+    });
+    const QTemporaryDir office;
+    const QString adminsMachine = office.filePath("admin");
+    const QString clerksMachine = office.filePath("clerk");
+    const auto logInDirectly = [](const QString &user, const QString &password) {
+        return [user, password](QWidget *login) {
+            auto *users = login->findChild<QComboBox *>("1002");
+            users->setCurrentIndex(users->findText(user));
+            login->findChild<QCheckBox *>("1039")->setChecked(true);
+            auto *typed = login->findChild<QLineEdit *>("1007");
+            typed->setText(password);
+            QTest::keyClick(typed, Qt::Key_Return);
+        };
+    };
+    const QString adminTitle = "ZhelvoV2.4.6 --- 用户名：admin（管理员）";
+    const QString clerkTitle = "ZhelvoV2.4.6 --- 用户名：张三（普通用户）";
+    QCOMPARE(start(adminsMachine, logInDirectly("admin", "a")), "登录");
+    // The administrator's choice opens their machine only.
+    QCOMPARE(start(clerksMachine), "登录");
+    QCOMPARE(start(adminsMachine), adminTitle);
+    QCOMPARE(start(clerksMachine, logInDirectly("张三", "z")), "登录");
+    QCOMPARE(start(clerksMachine), clerkTitle);
+    QCOMPARE(start(adminsMachine), adminTitle);
+    // A deleted user enters no more, and never as an administrator.
+    QVERIFY(UserStore::deleteUser("admin", "张三"));
+    QCOMPARE(start(clerksMachine), "登录");
+    QVERIFY(m_boxes->texts().isEmpty());
 }
 
 QTEST_MAIN(LoginTest)

@@ -1,8 +1,8 @@
 #include "StartupSettings.h"
 
-#include "core/base/TextNumber.h"
 #include "core/settings/SettingsStore.h"
 #include "core/store/StoreConnection.h"
+#include "core/users/DirectLogin.h"
 #include "core/users/Session.h"
 
 StartupSettings StartupSettings::LoadStartupSettings(Session &session, SettingsStore &settings,
@@ -21,12 +21,18 @@ StartupSettings StartupSettings::LoadStartupSettings(Session &session, SettingsS
     if (!userSet.next())
         return startup;
     startup.rememberedUser = userSet.text(3);
-    startup.directLogin = TextNumber::toInt(userSet.text(4));
     session.userName = startup.rememberedUser;
-
-    StoreCursor user = store.query(QStringLiteral("select * from \"USER\" where userName = ?"),
-                                   {session.userName});
-    if (user.next())
-        session.userRight = user.text(2);
+    // Direct login is this machine's choice, and only for a user the ledger holds, with the
+    // right the ledger gives them.
+    const QString direct = DirectLogin::userFor(store.entry());
+    if (direct.isEmpty())
+        return startup;
+    StoreCursor user = store.query(QStringLiteral("select power from \"USER\" where userName = ?"),
+                                   {direct});
+    if (user.next()) {
+        session.userName = direct;
+        session.userRight = user.text(0);
+        startup.directLogin = 1;
+    }
     return startup;
 }

@@ -1,6 +1,7 @@
 #include "CLoginDlg.h"
 
 #include "core/settings/StoredSettings.h"
+#include "core/users/DirectLogin.h"
 #include "core/users/Session.h"
 #include "core/users/UserStore.h"
 #include "gui/controls/Banner.h"
@@ -136,8 +137,9 @@ void CLoginDlg::login()
     case UserStore::LoginResult::LoggedIn:
         break;
     }
-    SettingsWriter::saveLoginChoice(name, m_directLogin->isChecked() ? QStringLiteral("1")
-                                                                     : QStringLiteral("0"));
+    // The name is shown at the next start on every machine; direct login is this machine's.
+    SettingsWriter::saveLoginChoice(name, QStringLiteral("0"));
+    DirectLogin::remember(DataSource::current(), name, m_directLogin->isChecked());
     m_session.userName = name;
     m_session.userRight = result.right;
     accept();

@@ -2,6 +2,7 @@
 
 #include "CUserDialogs.h"
 #include "core/settings/StoredSettings.h"
+#include "core/users/DirectLogin.h"
 #include "core/users/Session.h"
 #include "core/users/UserStore.h"
 #include "gui/controls/CHoverButton.h"
@@ -136,7 +137,8 @@ void CUsersPage::deleteUser()
 
 void CUsersPage::cancelDirectLogin()
 {
-    if (SettingsWriter::cancelDirectLogin())
+    // A ledger an earlier version wrote keeps the choice in its settings row too.
+    if (DirectLogin::cancel() && SettingsWriter::cancelDirectLogin())
         MessageBoxes::ask(this, {QStringLiteral("设置成功！"), QString(), QMessageBox::NoIcon});
 }
 

@@ -9,6 +9,7 @@
 #include "core/maintenance/ProgramExit.h"
 #include "core/receipts/Ledger.h"
 #include "core/reports/NumberAudit.h"
+#include "core/users/DirectLogin.h"
 #include "core/users/Passwords.h"
 #include "gui/controls/Choosers.h"
 #include "gui/controls/DesktopFiles.h"
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QWindow>
 
@@ -749,7 +751,8 @@ void AuditLogTest::changeOfAUserGoneMeanwhileRecordsNothing()
 
 void AuditLogTest::directLoginIsRecorded()
 {
-    m_folder->exec("update USER_SET set userNameSet = ?, directLoginSet = '1'", {Admin});
+    QVERIFY(DirectLogin::remember(m_folder->storeEntry(), Admin, true));
+    const auto forget = qScopeGuard([] { DirectLogin::cancel(); });
     const NextModalWindow mainWindow([](QWidget *window) { window->close(); });
     CReceiptBookApp(m_folder->path()).InitInstance();
     checkRows(rowsAfter("0"), {{"login", Admin, "", "", "{\"user\":\"admin\",\"direct\":\"1\"}"}});

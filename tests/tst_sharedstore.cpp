@@ -378,7 +378,7 @@ void SharedStoreTest::backupThenRestoreKeepsEveryRow()
     // Everything changes after the backup.
     folder.exec("delete from NewReceipt");
     folder.exec("delete from \"USER\"");
-    folder.exec("update USER_SET set companySet = '', NOSet = '0000100'");
+    folder.exec("update USER_SET set companySet = '', NOSet = '0000001'");
     folder.exec("delete from NReceitems");
     boxes.answerNext(QMessageBox::Yes);
     LedgerMaintenance::Restore(nullptr, folder.session());

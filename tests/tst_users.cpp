@@ -1,6 +1,8 @@
 #include "TestSupport.h"
 
+#include "core/users/DirectLogin.h"
 #include "core/users/Passwords.h"
+#include "core/users/UserStore.h"
 #include "gui/reports/CSortListCtrl.h"
 #include "gui/users/CUserDialogs.h"
 #include "gui/users/CUsersPage.h"
@@ -41,6 +43,8 @@ private slots:
     void rightIsChangedFromTheKeyboard();
     void enterOnTheRealDeleteQuestionKeepsTheUser();
     void ordinaryUserMayOnlyChangePasswords();
+    void rightsHoldInTheStoreWhateverCallsIt_data();
+    void rightsHoldInTheStoreWhateverCallsIt();
     void noPasswordIsEverStoredInClearText();
 
 private:
@@ -272,15 +276,18 @@ void UsersTest::nobodyChangesTheirOwnRight()
 void UsersTest::directLoginCanBeSwitchedOff()
 {
     m_folder->exec("update USER_SET set directLoginSet = '1'");
+    QVERIFY(DirectLogin::remember(m_folder->storeEntry(), "张三", true));
     openPage(QStringLiteral("普通用户"));
     m_page->findChild<QPushButton *>("1043")->click();
     QCOMPARE(m_boxes->texts().last(), "设置成功！");
+    QCOMPARE(DirectLogin::userFor(m_folder->storeEntry()), "");
     QCOMPARE(m_folder->rows("select directLoginSet from USER_SET")[0][0], "0");
 }
 
 void UsersTest::ordinaryUserMayOnlyChangePasswords()
 {
     openPage(QStringLiteral("普通用户"));
+    m_folder->session().userName = QStringLiteral("张三");
     for (const char *id : {"1053", "1011", "7"})
         QVERIFY2(!m_page->findChild<QPushButton *>(id)->isEnabled(), id);
     QVERIFY(m_page->findChild<QPushButton *>("1012")->isEnabled());
@@ -293,6 +300,10 @@ void UsersTest::ordinaryUserMayOnlyChangePasswords()
     QCOMPARE(users().size(), 3);
     QCOMPARE(users()[2], (QStringList{"李四", "管理员"}));
 
+    // Another user's password is not theirs to change; their own is.
+    m_page->findChild<QPushButton *>("1012")->click();
+    QCOMPARE(m_boxes->texts(), QStringList{"普通用户只能修改自己的密码!"});
+    mark(1);
     QString opened;
     {
         const NextModalWindow modify([&opened](QWidget *window) {
@@ -301,7 +312,58 @@ void UsersTest::ordinaryUserMayOnlyChangePasswords()
         });
         m_page->findChild<QPushButton *>("1012")->click();
     }
-    QCOMPARE(opened, "修改用户信息李四");
+    QCOMPARE(opened, "修改用户信息张三");
+}
+
+void UsersTest::rightsHoldInTheStoreWhateverCallsIt_data()
+{
+    QTest::addColumn<QString>("byUser");
+    using Change = std::function<bool(const QString &)>;
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<bool>("allowed");
+    const auto addAdministrator = [](const QString &by) {
+        return UserStore::addUser(by, "王五", "管理员", "ww");
+    };
+    const auto raiseOwnRight = [](const QString &by) {
+        return UserStore::setRight(by, by, "管理员");
+    };
+    const auto deleteAdministrator = [](const QString &by) {
+        return UserStore::deleteUser(by, "李四");
+    };
+    const auto changeOthersPassword = [](const QString &by) {
+        return UserStore::changePassword(by, "李四", "taken");
+    };
+    const auto changeOwnPassword = [](const QString &by) {
+        return UserStore::changePassword(by, by, "mine");
+    };
+    QTest::newRow("ordinary user adds an administrator")
+        << "张三" << Change(addAdministrator) << false;
+    QTest::newRow("ordinary user raises their right") << "张三" << Change(raiseOwnRight) << false;
+    QTest::newRow("ordinary user deletes an administrator")
+        << "张三" << Change(deleteAdministrator) << false;
+    QTest::newRow("ordinary user changes another's password")
+        << "张三" << Change(changeOthersPassword) << false;
+    QTest::newRow("ordinary user changes their own password")
+        << "张三" << Change(changeOwnPassword) << true;
+    QTest::newRow("a user the ledger does not hold adds one")
+        << "幽灵" << Change(addAdministrator) << false;
+    QTest::newRow("a user the ledger does not hold changes their password")
+        << "幽灵" << Change(changeOwnPassword) << false;
+    QTest::newRow("administrator adds one") << "李四" << Change(addAdministrator) << true;
+    QTest::newRow("default administrator with no right stored")
+        << "admin" << Change(addAdministrator) << true;
+}
+
+void UsersTest::rightsHoldInTheStoreWhateverCallsIt()
+{
+    QFETCH(QString, byUser);
+    QFETCH(std::function<bool(const QString &)>, change);
+    QFETCH(bool, allowed);
+    const QList<QStringList> before = m_folder->rows("select * from \"USER\" order by userId");
+    QCOMPARE(change(byUser), allowed);
+    const QList<QStringList> after = m_folder->rows("select * from \"USER\" order by userId");
+    QCOMPARE(after != before, allowed);
+    QCOMPARE(m_boxes->requests().size(), allowed ? 0 : 1);
 }
 
 void UsersTest::noPasswordIsEverStoredInClearText()

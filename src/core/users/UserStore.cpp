@@ -2,6 +2,7 @@
 
 #include "Passwords.h"
 #include "core/audit/OperationLog.h"
+#include "core/base/Notices.h"
 #include "core/settings/StoredSettings.h"
 #include "core/store/StoreConnection.h"
 
@@ -21,12 +22,37 @@ bool storePassword(StoreConnection &store, const QString &name, const QString &p
                          {*hashed, name});
 }
 
-// Runs a statement on table USER together with the log's row of the change.
-bool changeRecorded(const QString &byUser, const QString &statement, const QVariantList &values,
-                    const LogEvent &event)
+// Who may make a change to a user: an administrator only, or also the user themself.
+enum class Permitted { Administrators, AdministratorsAndThemself };
+
+// The right of the user who makes the change, as the ledger holds it when the change is made; a
+// user the ledger does not hold has none.
+bool mayChange(StoreConnection &store, const QString &byUser, Permitted permitted,
+               const QString &name)
+{
+    StoreCursor row =
+        store.query(QStringLiteral("select power from \"USER\" where userName = ?"), {byUser});
+    if (!row.isValid())
+        return false;
+    const bool held = row.next();
+    if (held && row.text(0) != UserStore::OrdinaryRight)
+        return true;
+    if (held && permitted == Permitted::AdministratorsAndThemself && name == byUser)
+        return true;
+    Notices::show({permitted == Permitted::Administrators
+                       ? QStringLiteral("只有管理员才能添加、删除用户或修改用户权限!")
+                       : QStringLiteral("普通用户只能修改自己的密码!"),
+                   QString(), Notice::Icon::Warning});
+    return false;
+}
+
+// Runs a statement on table USER together with the log's row of the change, when the user who
+// makes it may.
+bool changeRecorded(const QString &byUser, Permitted permitted, const QString &name,
+                    const QString &statement, const QVariantList &values, const LogEvent &event)
 {
     StoreConnection store;
-    if (!OperationLog::beginRecorded(store))
+    if (!OperationLog::beginRecorded(store) || !mayChange(store, byUser, permitted, name))
         return false;
     // A user another machine deleted meanwhile changes nothing, and nothing is recorded.
     const std::optional<int> changed = store.changeRows(statement, values);
@@ -121,7 +147,7 @@ bool addUser(const QString &byUser, const QString &name, const QString &right,
 {
     const std::optional<QString> hashed = Passwords::hash(password);
     return hashed &&
-           changeRecorded(byUser,
+           changeRecorded(byUser, Permitted::Administrators, name,
                           QStringLiteral("insert into \"USER\" (userName, power, code)"
                                          " values (?, ?, ?)"),
                           {name, right, *hashed}, userEvent(LogAction::UserAdded, name, right));
@@ -131,19 +157,21 @@ bool changePassword(const QString &byUser, const QString &name, const QString &n
 {
     const std::optional<QString> hashed = Passwords::hash(newPassword);
     return hashed &&
-           changeRecorded(byUser, QStringLiteral("update \"USER\" set code = ? where userName = ?"),
+           changeRecorded(byUser, Permitted::AdministratorsAndThemself, name,
+                          QStringLiteral("update \"USER\" set code = ? where userName = ?"),
                           {*hashed, name}, userEvent(LogAction::PasswordChanged, name));
 }
 
 bool deleteUser(const QString &byUser, const QString &name)
 {
-    return changeRecorded(byUser, QStringLiteral("delete from \"USER\" where userName = ?"), {name},
+    return changeRecorded(byUser, Permitted::Administrators, name,
+                          QStringLiteral("delete from \"USER\" where userName = ?"), {name},
                           userEvent(LogAction::UserDeleted, name));
 }
 
 bool setRight(const QString &byUser, const QString &name, const QString &right)
 {
-    return changeRecorded(byUser,
+    return changeRecorded(byUser, Permitted::Administrators, name,
                           QStringLiteral("update \"USER\" set power = ? where userName = ?"),
                           {right, name}, userEvent(LogAction::RightChanged, name, right));
 }

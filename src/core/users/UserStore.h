@@ -37,7 +37,8 @@ Login logIn(const QString &name, const QString &typedPassword);
 void recordDirectLogin(const QString &name);
 
 // Each change is recorded in the operation log under `byUser`, the user who makes it; the
-// password itself never is.
+// password itself never is. Only an administrator the ledger holds may add, delete or change the
+// right of a user; an ordinary user may change their own password only. A refusal says so.
 bool addUser(const QString &byUser, const QString &name, const QString &right,
              const QString &password);
 bool changePassword(const QString &byUser, const QString &name, const QString &newPassword);

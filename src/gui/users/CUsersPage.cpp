@@ -107,6 +107,10 @@ void CUsersPage::modifyUser()
         MessageBoxes::warn(this, QStringLiteral("请选择您要修改的行!"));
         return;
     }
+    if (m_session.isOrdinaryUser() && markedName() != m_session.userName) {
+        MessageBoxes::warn(this, QStringLiteral("普通用户只能修改自己的密码!"));
+        return;
+    }
     CModifyUserDlg dialog(m_session.userName, markedName());
     dialog.exec();
 }

@@ -31,6 +31,7 @@ private slots:
     void rowClickFillsTheText();
     void arrowsFillTheTextAndThePageOpensOnIt();
     void enterOnTheRealDeleteQuestionKeepsTheEntry();
+    void pastedControlCharactersAreNotStored();
 
 private:
     QStringList shown() const;
@@ -223,6 +224,20 @@ void ItemsTest::enterOnTheRealDeleteQuestionKeepsTheEntry()
     QCOMPARE(enterOnTheRealBox([this] { m_page->findChild<QPushButton *>("7")->click(); }),
              "确定要删除<房租>记录吗?");
     QCOMPARE(stored("NReceitems").size(), 3);
+}
+
+void ItemsTest::pastedControlCharactersAreNotStored()
+{
+    // Text copied from another program can carry a NUL, which a server refuses outright.
+    auto *text = m_page->findChild<QPlainTextEdit *>("1046");
+    text->setFocus();
+    text->clear();
+    QGuiApplication::clipboard()->setText(QStringLiteral("押") + QChar(0) + "金" + QChar(7));
+    QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
+    QTest::mouseClick(m_page->findChild<QPushButton *>("1011"), Qt::LeftButton);
+    QCOMPARE(m_boxes->texts(), QStringList());
+    QCOMPARE(stored("NReceitems").last().toUtf8(), QStringLiteral("押金").toUtf8());
+    QCOMPARE(shown().last(), "押金");
 }
 
 QTEST_MAIN(ItemsTest)

@@ -33,7 +33,7 @@ private slots:
     void missingStoreIsReportedAndNotCreated();
     void registrationPointsAtTheProgramFolder();
     void valuesAreReadByPositionAsText();
-    void rejectedStatementShowsTheStoreError();
+    void rejectedStatementSaysSoInChineseWithTheStoresWordsBehind();
     void awkwardTextIsStoredByteIdentical();
 };
 
@@ -298,7 +298,7 @@ void StoreTest::valuesAreReadByPositionAsText()
     QVERIFY(!row.next());
 }
 
-void StoreTest::rejectedStatementShowsTheStoreError()
+void StoreTest::rejectedStatementSaysSoInChineseWithTheStoresWordsBehind()
 {
     ProgramFolderFixture folder;
     MessageBoxRecorder boxes;
@@ -307,7 +307,10 @@ void StoreTest::rejectedStatementShowsTheStoreError()
     QVERIFY(!store.execute("update NoSuchTable set x = 1"));
     QVERIFY(!store.query("select * from NoSuchTable").isValid());
     QCOMPARE(boxes.requests().size(), 2);
-    QVERIFY2(boxes.requests()[0].text.contains("no such table"), qPrintable(boxes.texts()[0]));
+    // The clerk reads Chinese; the store's own words are behind the box's details button.
+    QCOMPARE(boxes.texts()[0], "账本出错，这次操作没有完成，账本中的数据没有改变。");
+    QVERIFY2(boxes.requests()[0].details.contains("no such table"),
+             qPrintable(boxes.requests()[0].details));
     QCOMPARE(boxes.requests()[0].icon, QMessageBox::Critical);
 }
 

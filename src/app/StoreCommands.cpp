@@ -27,7 +27,11 @@ void print(FILE *stream, const QString &text)
 // The store's messages go to standard error.
 void printNotices()
 {
-    Notices::setHandler([](const Notice &notice) { print(stderr, notice.text); });
+    Notices::setHandler([](const Notice &notice) {
+        print(stderr, notice.details.isEmpty()
+                          ? notice.text
+                          : notice.text + QStringLiteral("\n详细信息：") + notice.details);
+    });
 }
 
 // A line on standard error that counts the rows copied, written anew as the count grows.

@@ -56,7 +56,8 @@ private:
 
 void reportError(sqlite3 *handle)
 {
-    Notices::show({QString::fromUtf8(sqlite3_errmsg(handle)), QString(), Notice::Icon::Critical});
+    Notices::show({Notices::StoreRefused, QString(), Notice::Icon::Critical,
+                   QString::fromUtf8(sqlite3_errmsg(handle))});
 }
 
 QString rowsStatement()

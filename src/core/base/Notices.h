@@ -12,6 +12,7 @@ struct Notice {
     QString text;
     QString caption; // empty: the program name
     Icon icon = Icon::Information;
+    QString details = QString(); // the store's own words, for whoever looks further; empty: none
 };
 
 namespace Notices
@@ -25,5 +26,7 @@ void show(const Notice &notice);
 
 inline const QString CannotOpenStore = QStringLiteral("不能打开数据库");
 inline const QString StoreBusy = QStringLiteral("账本正被另一台电脑或另一个窗口使用，请稍后再试。");
+inline const QString StoreRefused =
+    QStringLiteral("账本出错，这次操作没有完成，账本中的数据没有改变。");
 
 } // namespace Notices

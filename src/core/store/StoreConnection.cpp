@@ -82,10 +82,11 @@ void report(const QSqlError &error)
         Notices::show({Notices::StoreBusy, QString(), Notice::Icon::Warning});
         return;
     }
-    QString text = error.databaseText();
-    if (text.isEmpty())
-        text = error.text();
-    Notices::show({text, QString(), Notice::Icon::Critical});
+    // The clerk reads what happened; the store's own words are there for whoever looks further.
+    QString details = error.databaseText();
+    if (details.isEmpty())
+        details = error.text();
+    Notices::show({Notices::StoreRefused, QString(), Notice::Icon::Critical, details});
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/base/Notices.h"
 #include "core/base/Replaceable.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QWidget>
 
@@ -27,6 +28,18 @@ QMessageBox::Icon iconOf(Notice::Icon icon)
     return QMessageBox::NoIcon;
 }
 
+// The details behind a button of their own, which the box adds beside its answers.
+void showDetailsOnRequest(QMessageBox &box, const QString &details)
+{
+    if (details.isEmpty())
+        return;
+    box.setDetailedText(details);
+    for (QAbstractButton *button : box.buttons()) {
+        if (box.buttonRole(button) == QMessageBox::ActionRole)
+            button->setText(QStringLiteral("详细信息(&D)..."));
+    }
+}
+
 } // namespace
 
 namespace MessageBoxes
@@ -47,6 +60,7 @@ QMessageBox::StandardButton ask(QWidget *parent, const Request &request)
     QMessageBox box(shown.icon, shown.caption, shown.text, shown.buttons, parent);
     if (shown.defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(shown.defaultButton);
+    showDetailsOnRequest(box, shown.details);
     return QMessageBox::StandardButton(box.exec());
 }
 
@@ -58,7 +72,8 @@ void warn(QWidget *parent, const QString &text, const QString &caption)
 void routeNotices()
 {
     Notices::setHandler([](const Notice &notice) {
-        ask(QApplication::activeWindow(), {notice.text, notice.caption, iconOf(notice.icon)});
+        ask(QApplication::activeWindow(), {notice.text, notice.caption, iconOf(notice.icon),
+                                           QMessageBox::Ok, QMessageBox::NoButton, notice.details});
     });
 }
 

@@ -20,6 +20,8 @@ struct Request {
     // The button Enter presses; none: the box's own choice. A question whose yes destroys or
     // replaces something names its no here.
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    // Shown under the box's "详细信息" button; empty: no such button.
+    QString details = QString();
 };
 
 using Hook = std::function<QMessageBox::StandardButton(const Request &)>;

@@ -1,6 +1,7 @@
 #include "CPaperSizeDlg.h"
 
 #include "core/base/TextNumber.h"
+#include "core/base/TypedText.h"
 #include "core/settings/SettingsStore.h"
 #include "core/settings/StoredSettings.h"
 #include "gui/controls/CHoverButton.h"
@@ -42,7 +43,8 @@ CPaperSizeDlg::CPaperSizeDlg(SettingsStore &settings, QWidget *parent)
 
 void CPaperSizeDlg::save()
 {
-    if (!m_settings.setCustomPaper(m_width->text(), m_height->text()))
+    if (!m_settings.setCustomPaper(TypedText::clean(m_width->text()),
+                                   TypedText::clean(m_height->text())))
         return;
     MessageBoxes::ask(
         this, {QStringLiteral("保存成功！"), QStringLiteral("恭喜"), QMessageBox::Information});

@@ -1,6 +1,7 @@
 #include "CSealDlg.h"
 
 #include "core/base/TextNumber.h"
+#include "core/base/TypedText.h"
 #include "core/settings/SettingsStore.h"
 #include "core/settings/StoredSettings.h"
 #include "gui/controls/CHoverButton.h"
@@ -117,7 +118,8 @@ void CSealDlg::ImportSealPicture()
 
 void CSealDlg::save()
 {
-    if (!m_settings.setSeal(m_x->text(), m_y->text(), m_printSeal->isChecked()))
+    if (!m_settings.setSeal(TypedText::clean(m_x->text()), TypedText::clean(m_y->text()),
+                            m_printSeal->isChecked()))
         return;
     MessageBoxes::ask(this, {QStringLiteral("保存成功！"), QString(), QMessageBox::NoIcon});
 }

@@ -8,6 +8,7 @@
 #include "PdfFiles.h"
 #include "core/base/Gbk.h"
 #include "core/base/TextNumber.h"
+#include "core/base/TypedText.h"
 #include "core/drawing/CalibrationPage.h"
 #include "core/drawing/PaperFormats.h"
 #include "core/drawing/ReceiptPdf.h"
@@ -149,14 +150,17 @@ void CTemplatePage::loadStoredTexts()
 
 void CTemplatePage::save()
 {
-    if (Gbk::byteCount(m_bottomRemark->text()) > BottomRemarkBytes) {
+    const QString title = TypedText::clean(m_title->text());
+    const QString bottomRemark = TypedText::clean(m_bottomRemark->text());
+    if (Gbk::byteCount(bottomRemark) > BottomRemarkBytes) {
         MessageBoxes::ask(this, {QStringLiteral("收据最下方的备注不可多于127个字！"),
                                  QStringLiteral("注意"), QMessageBox::Warning});
         return;
     }
-    if (!m_settings.setPrintLayout({m_title->text(), m_bottomRemark->text(), m_paperIndex,
-                                    m_offsetX->text(), m_offsetY->text(), m_overprint->isChecked(),
-                                    m_marginX->text(), m_marginY->text()}))
+    if (!m_settings.setPrintLayout(
+            {title, bottomRemark, m_paperIndex, TypedText::clean(m_offsetX->text()),
+             TypedText::clean(m_offsetY->text()), m_overprint->isChecked(),
+             TypedText::clean(m_marginX->text()), TypedText::clean(m_marginY->text())}))
         return;
     tellSaved(this);
 }

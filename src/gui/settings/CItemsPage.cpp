@@ -1,5 +1,6 @@
 #include "CItemsPage.h"
 
+#include "core/base/TypedText.h"
 #include "core/settings/SettingsStore.h"
 #include "gui/controls/CHoverButton.h"
 #include "gui/controls/CTipComboBox.h"
@@ -111,7 +112,7 @@ void CItemsPage::selectAfterChange(int row)
 
 void CItemsPage::add()
 {
-    const QString text = m_text->toPlainText();
+    const QString text = TypedText::clean(m_text->toPlainText());
     if (text.isEmpty()) {
         MessageBoxes::warn(this, QStringLiteral("名目不能为空!"));
     } else if (isShown(text)) {
@@ -131,7 +132,7 @@ void CItemsPage::modify()
         return;
     }
     const QString oldText = m_rows->text(row, Text);
-    const QString newText = m_text->toPlainText();
+    const QString newText = TypedText::clean(m_text->toPlainText());
     if (newText.isEmpty()) {
         MessageBoxes::warn(this, QStringLiteral("名目不能为空!"));
     } else if (isShown(newText)) {

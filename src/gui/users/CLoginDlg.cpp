@@ -1,5 +1,6 @@
 #include "CLoginDlg.h"
 
+#include "core/base/TypedText.h"
 #include "core/settings/StoredSettings.h"
 #include "core/users/DirectLogin.h"
 #include "core/users/Session.h"
@@ -116,7 +117,7 @@ void CLoginDlg::showUserName()
 
 void CLoginDlg::login()
 {
-    const QString name = m_users->currentText();
+    const QString name = TypedText::clean(m_users->currentText());
     if (name.isEmpty()) {
         MessageBoxes::warn(this, QStringLiteral("用户名不能为空!"), QStringLiteral("错误"));
         return;

@@ -1,5 +1,6 @@
 #include "CUserDialogs.h"
 
+#include "core/base/TypedText.h"
 #include "core/store/StoreConnection.h"
 #include "core/users/Passwords.h"
 #include "core/users/UserStore.h"
@@ -74,7 +75,7 @@ CAddUserDlg::CAddUserDlg(const QString &byUser, QWidget *parent)
 
 void CAddUserDlg::add()
 {
-    const QString name = m_name->text();
+    const QString name = TypedText::clean(m_name->text());
     const std::optional<QList<UserStore::User>> users = UserStore::users();
     const bool exists =
         users && std::any_of(users->begin(), users->end(),

@@ -5,6 +5,7 @@
 #include "core/audit/LogKey.h"
 #include "core/audit/LogRows.h"
 #include "core/audit/OperationLog.h"
+#include "core/base/Notices.h"
 #include "core/lists/SortableRows.h"
 #include "core/maintenance/ProgramExit.h"
 #include "core/receipts/Ledger.h"
@@ -504,8 +505,9 @@ void AuditLogTest::logThatRefusesItsRowKeepsTheReceipt()
         ledgerList()->selectOnly(0);
         chooseFromRecordMenuByKeys(ledgerList(), letter);
     }
-    QVERIFY2(m_boxes->texts().join('\n').contains("log refused"),
-             qPrintable(m_boxes->texts().join('\n')));
+    const MessageBoxes::Request refusal = m_boxes->requests().last();
+    QCOMPARE(refusal.text, Notices::StoreRefused);
+    QVERIFY2(refusal.details.contains("log refused"), qPrintable(refusal.details));
     QCOMPARE(stored(), before);
     QCOMPARE(m_folder->rows("select NOSet from USER_SET")[0][0], nextNumber);
     QCOMPARE(rowsAfter("0"), QList<QStringList>());

@@ -6,6 +6,7 @@
 #include "core/maintenance/ProgramExit.h"
 #include "core/receipts/Receipt.h"
 #include "core/store/DataSource.h"
+#include "core/users/DirectLogin.h"
 #include "gui/controls/Choosers.h"
 #include "gui/desk/CReceiptBookDlg.h"
 #include "gui/reports/CSortListCtrl.h"
@@ -253,8 +254,9 @@ void AutoBackupTest::changedLedgerIsBackedUpAtTheEndOfEveryRun()
 
 void AutoBackupTest::endingTheProgramAfterAChangeWritesOneBackup()
 {
-    m_folder->exec("update USER_SET set userNameSet = 'admin', directLoginSet = '1'");
     m_folder->exec("insert into \"USER\" (userName, power, code) values ('admin', '管理员', '')");
+    QVERIFY(DirectLogin::remember(m_folder->storeEntry(), "admin", true));
+    const auto forget = qScopeGuard([] { DirectLogin::cancel(); });
     const auto run = [this](bool save) {
         const NextModalWindow main([save](QWidget *window) {
             if (save) {
@@ -377,8 +379,9 @@ void AutoBackupTest::faultsLeaveTheLedgerAndNoPartFile()
 
 void AutoBackupTest::failedBackupIsToldOnceAtTheEndOfTheRun()
 {
-    m_folder->exec("update USER_SET set userNameSet = 'admin', directLoginSet = '1'");
     m_folder->exec("insert into \"USER\" (userName, power, code) values ('admin', '管理员', '')");
+    QVERIFY(DirectLogin::remember(m_folder->storeEntry(), "admin", true));
+    const auto forget = qScopeGuard([] { DirectLogin::cancel(); });
     addReceipt("0000001");
     AutoBackupSettings chosen = settings();
     chosen.folder = m_folder->filePath("not a folder");

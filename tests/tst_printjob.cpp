@@ -5,6 +5,7 @@
 
 #include "app/CReceiptBookApp.h"
 #include "core/drawing/Printers.h"
+#include "core/users/DirectLogin.h"
 #include "gui/desk/CReceiptBookDlg.h"
 #include "gui/print/CMainFrame.h"
 #include "gui/print/CPrinterSelectDlg.h"
@@ -21,6 +22,7 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -339,8 +341,9 @@ void PrintJobTest::calibrationPagePrintsOnTheChosenPrinter()
 void PrintJobTest::previewTakesTheRunningWindowsPlaceAndHandsItBack()
 {
     // The program as started: the main window runs modally from start-up.
-    m_folder->exec("update USER_SET set userNameSet = '张三', directLoginSet = '1'");
     m_folder->exec("insert into \"USER\" (userName, power, code) values ('张三', '管理员', '')");
+    QVERIFY(DirectLogin::remember(m_folder->storeEntry(), "张三", true));
+    const auto forget = qScopeGuard([] { DirectLogin::cancel(); });
     struct Seen {
         bool previewOpened = false;
         bool mainHiddenMeanwhile = false;

@@ -3,6 +3,7 @@
 #include "app/CReceiptBookApp.h"
 #include "core/base/Notices.h"
 #include "core/receipts/Ledger.h"
+#include "core/users/DirectLogin.h"
 #include "gui/controls/CAutoCompleteCombo.h"
 #include "gui/controls/DialogUnits.h"
 #include "gui/desk/CReceiptBookDlg.h"
@@ -20,6 +21,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -200,8 +202,9 @@ void ReceiptFormTest::typeAndSaveAReceipt(CReceiptBookDlg *window)
 
 void ReceiptFormTest::clerkSavesAReceiptAfterDirectLogin()
 {
-    m_folder->exec("update USER_SET set userNameSet = 'admin', directLoginSet = '1'");
     m_folder->exec("insert into \"USER\" (userName, power, code) values ('admin', '管理员', '')");
+    QVERIFY(DirectLogin::remember(m_folder->storeEntry(), "admin", true));
+    const auto forget = qScopeGuard([] { DirectLogin::cancel(); });
     const QString startFolder = QDir::currentPath();
     QVERIFY(QDir::setCurrent(m_folder->path()));
     bool done = false;
@@ -1165,7 +1168,8 @@ void ReceiptFormTest::receiptAndNextNumberAreStoredTogether()
     editOf(window, "1037")->setText("张三");
     control<QLineEdit>(window, "1023")->setText("9");
     chooseFromSaveMenu(window, 's');
-    QCOMPARE(m_boxes->texts(), QStringList{"disk full"});
+    QCOMPARE(m_boxes->texts(), QStringList{Notices::StoreRefused});
+    QCOMPARE(m_boxes->requests()[0].details, "disk full");
     QCOMPARE(storedCount(), 0);
     QCOMPARE(m_folder->rows("select NOSet from USER_SET")[0][0], "0000041");
     QCOMPARE(editOf(window, "1037")->text(), "张三");

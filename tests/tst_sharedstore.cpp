@@ -2,6 +2,7 @@
 
 #include "core/audit/LogChain.h"
 #include "core/audit/OperationLog.h"
+#include "core/base/Notices.h"
 
 #include "core/maintenance/ProgramExit.h"
 #include "core/maintenance/StoreMaintenance.h"
@@ -265,7 +266,9 @@ void SharedStoreTest::saveHeldUpOnTheServerFailsAndKeepsTheForm()
     holder.waitForFinished();
     configuration.remove("Server");
     QCOMPARE(boxes.texts().size(), 1);
-    QVERIFY2(boxes.texts()[0].contains("statement timeout"), qPrintable(boxes.texts()[0]));
+    QCOMPARE(boxes.texts()[0], Notices::StoreRefused);
+    QVERIFY2(boxes.requests()[0].details.contains("statement timeout"),
+             qPrintable(boxes.requests()[0].details));
     QCOMPARE(payer->text(), "张三");
     QCOMPARE(storedCount(folder), 0);
 }

@@ -2,12 +2,14 @@
 
 #include "app/CReceiptBookApp.h"
 #include "core/store/StoreSchema.h"
+#include "core/users/DirectLogin.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -42,27 +44,39 @@ void StartupTest::cleanup()
 
 void StartupTest::directLoginChoosesTheFirstWindow_data()
 {
+    QTest::addColumn<QString>("chosenHere");
     QTest::addColumn<QString>("directLoginSet");
     QTest::addColumn<bool>("mainWindow");
-    QTest::newRow("1") << "1" << true;
-    QTest::newRow("0") << "0" << false;
-    QTest::newRow("empty") << "" << false;
-    QTest::newRow("abc") << "abc" << false;
-    QTest::newRow("2") << "2" << true;
+    QTest::addColumn<QString>("right");
+    QTest::newRow("chosen on this machine") << "王五"
+                                            << "0" << true << "普通用户";
+    QTest::newRow("only the ledger's row, from another machine or version") << ""
+                                                                            << "1" << false << "";
+    QTest::newRow("a user the ledger does not hold") << "幽灵"
+                                                     << "1" << false << "";
+    QTest::newRow("chosen for another ledger") << "other ledger"
+                                               << "0" << false << "";
 }
 
 void StartupTest::directLoginChoosesTheFirstWindow()
 {
+    QFETCH(QString, chosenHere);
     QFETCH(QString, directLoginSet);
     QFETCH(bool, mainWindow);
+    QFETCH(QString, right);
     ProgramFolderFixture folder;
+    const auto forget = qScopeGuard([] { DirectLogin::cancel(); });
     folder.exec("update USER_SET set userNameSet = '王五', directLoginSet = ?", {directLoginSet});
     folder.exec("insert into \"USER\" (userName, power, code) values ('王五', '普通用户', '')");
+    if (chosenHere == "other ledger")
+        DirectLogin::remember(DataSource::storeFile(folder.filePath("other.zvd")), "王五", true);
+    else
+        DirectLogin::remember(folder.storeEntry(), chosenHere, !chosenHere.isEmpty());
     const StartupSettings startup =
         StartupSettings::LoadStartupSettings(folder.session(), folder.settings());
     QCOMPARE(startup.rememberedUser, "王五");
-    QCOMPARE(folder.session().userName, "王五");
-    QCOMPARE(folder.session().userRight, "普通用户");
+    QCOMPARE(folder.session().userName, mainWindow ? chosenHere : QStringLiteral("王五"));
+    QCOMPARE(folder.session().userRight, right);
     QCOMPARE(CReceiptBookApp::firstWindow(startup) == CReceiptBookApp::FirstWindow::Main,
              mainWindow);
 }
@@ -120,8 +134,9 @@ void StartupTest::serverThatDoesNotAnswerIsReportedOnce()
 void StartupTest::directLoginOpensTheMainWindowForThatUser()
 {
     ProgramFolderFixture folder;
-    folder.exec("update USER_SET set userNameSet = '张三', directLoginSet = '1'");
     folder.exec("insert into \"USER\" (userName, power, code) values ('张三', '管理员', '')");
+    QVERIFY(DirectLogin::remember(folder.storeEntry(), "张三", true));
+    const auto forget = qScopeGuard([] { DirectLogin::cancel(); });
     QVERIFY(QDir::setCurrent(folder.path()));
     QString seen;
     QTimer::singleShot(0, [&seen] {

@@ -10,9 +10,10 @@
 // runs of the same prefix and the same count of trailing digits ("0000001" and "0000002", not
 // "001"); within each run it finds the numbers missing between the lowest and the highest (and
 // held by no receipt of another period; below the run's lowest number down to the first number
-// the ledger issued, when the log saw it saved), with the operation log's word on each (who deleted
-// it and when, or "无记录"), numbers used more than once, voided receipts, and receipts dated
-// before the receipt numbered just below them.
+// the ledger issued, when the log saw it saved; above the highest, the numbers a restore moved
+// out), with the operation log's word on each (who deleted it and when, the restore that left it
+// in the replaced ledger and where that is, or "无记录"), numbers used more than once, voided
+// receipts, and receipts dated before the receipt numbered just below them.
 namespace NumberAudit
 {
 

@@ -7,6 +7,7 @@
 #include "core/maintenance/ProgramExit.h"
 #include "core/maintenance/StoreMaintenance.h"
 #include "core/receipts/ReceiptStore.h"
+#include "core/store/StoreConnection.h"
 #include "core/store/StoreCopy.h"
 #include "core/store/StoreDialect.h"
 #include "core/store/StoreSchema.h"
@@ -136,6 +137,7 @@ private slots:
     void commandLineNamesTheServerOnlyWhenItAnswers();
     void copyToServerShowsItsProgressOnTheTerminal();
     void machinesStartingAtOnceMakeOneSchema();
+    void serverFailuresAreSaidInChinese();
 };
 
 void SharedStoreTest::clientsSavingAtOnceGetDistinctConsecutiveNumbers()
@@ -266,7 +268,7 @@ void SharedStoreTest::saveHeldUpOnTheServerFailsAndKeepsTheForm()
     holder.waitForFinished();
     configuration.remove("Server");
     QCOMPARE(boxes.texts().size(), 1);
-    QCOMPARE(boxes.texts()[0], Notices::StoreRefused);
+    QCOMPARE(boxes.texts()[0], Notices::ServerTooSlow);
     QVERIFY2(boxes.requests()[0].details.contains("statement timeout"),
              qPrintable(boxes.requests()[0].details));
     QCOMPARE(payer->text(), "张三");
@@ -548,6 +550,30 @@ void SharedStoreTest::machinesStartingAtOnceMakeOneSchema()
         QCOMPARE(machine->exitCode(), 0);
     }
     QCOMPARE(folder.rows("select count(*) from USER_SET"), (QList<QStringList>{{"1"}}));
+}
+
+void SharedStoreTest::serverFailuresAreSaidInChinese()
+{
+    if (!onServerEngine())
+        QSKIP("needs the test server");
+    const ProgramFolderFixture folder;
+    MessageBoxRecorder boxes;
+    // The connection is lost between two statements of one operation.
+    {
+        StoreConnection store;
+        const std::optional<QStringList> backend = store.firstColumn("select pg_backend_pid()");
+        QVERIFY(backend);
+        runOnServer(folder.storeEntry(), "select pg_terminate_backend(" + backend->value(0) + ")");
+        QVERIFY(!store.execute("update USER_SET set NOSet = NOSet"));
+    }
+    // A login the server does not know.
+    DataSource::Entry stranger = folder.storeEntry();
+    stranger.user = "nobody_here";
+    QVERIFY(!StoreConnection(stranger).isOpen());
+    QCOMPARE(boxes.texts(), (QStringList{Notices::ServerConnectionLost, CannotOpen}));
+    QVERIFY(!boxes.requests()[0].details.isEmpty());
+    QVERIFY2(boxes.requests()[1].details.contains("nobody_here"),
+             qPrintable(boxes.requests()[1].details));
 }
 
 QTEST_MAIN(SharedStoreTest)

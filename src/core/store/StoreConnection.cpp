@@ -76,17 +76,35 @@ QVariant storedValue(const QVariant &value)
     return value;
 }
 
-void report(const QSqlError &error)
+// What the clerk reads of a failure; the store's own words go under the box's details. A server
+// gives every error it reports a code: one without a code is the driver's own, a connection
+// lost.
+QString refusalText(const QSqlError &error, bool server)
+{
+    const QString code = error.nativeErrorCode();
+    if (!server)
+        return Notices::StoreRefused;
+    // 08: the connection failed; 57P0x: the server ended the session or is shutting down.
+    if (code.isEmpty() || code.startsWith(QLatin1String("08")) ||
+        code.startsWith(QLatin1String("57P0")))
+        return Notices::ServerConnectionLost;
+    if (code == QLatin1String("57014"))
+        return Notices::ServerTooSlow;
+    if (code == QLatin1String("42501"))
+        return Notices::ServerNoRight;
+    return Notices::StoreRefused;
+}
+
+void report(const QSqlError &error, bool server)
 {
     if (isBusyError(error)) {
         Notices::show({Notices::StoreBusy, QString(), Notice::Icon::Warning});
         return;
     }
-    // The clerk reads what happened; the store's own words are there for whoever looks further.
     QString details = error.databaseText();
     if (details.isEmpty())
         details = error.text();
-    Notices::show({Notices::StoreRefused, QString(), Notice::Icon::Critical, details});
+    Notices::show({refusalText(error, server), QString(), Notice::Icon::Critical, details});
 }
 
 } // namespace
@@ -117,17 +135,20 @@ StoreConnection::StoreConnection(const DataSource::Entry &entry)
     : m_name(nextConnectionName()), m_entry(entry)
 {
     Opened opened = Opened::Failed;
+    QString reason; // the driver's words on a failed open: a refused login, a server not found
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(
             entry.isServer() ? DataSource::ServerDriver : DataSource::LocalDriver, m_name);
         opened = openStore(db, entry);
         m_open = opened == Opened::Open;
-        if (!m_open)
+        if (!m_open) {
+            reason = db.lastError().databaseText();
             db.close();
+        }
     }
     if (!m_open)
         Notices::show({opened == Opened::Busy ? Notices::StoreBusy : Notices::CannotOpenStore,
-                       QString(), Notice::Icon::Warning});
+                       QString(), Notice::Icon::Warning, reason});
 }
 
 StoreConnection::~StoreConnection()
@@ -156,7 +177,7 @@ bool StoreConnection::prepareAndRun(QSqlQuery &query, const QString &statement,
         ok = ok && query.exec();
     }
     if (!ok && reportRejected)
-        report(query.lastError());
+        report(query.lastError(), m_entry.isServer());
     return ok;
 }
 
@@ -206,7 +227,7 @@ bool StoreConnection::transaction()
         return false;
     m_inTransaction = db.transaction();
     if (!m_inTransaction)
-        report(db.lastError());
+        report(db.lastError(), m_entry.isServer());
     return m_inTransaction;
 }
 
@@ -239,7 +260,7 @@ bool StoreConnection::commit()
     m_inTransaction = false;
     if (db.commit())
         return true;
-    report(db.lastError());
+    report(db.lastError(), m_entry.isServer());
     db.rollback();
     return false;
 }

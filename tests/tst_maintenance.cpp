@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "core/base/WorkProgress.h"
 #include "core/maintenance/ProgramExit.h"
 #include "core/maintenance/StoreMaintenance.h"
 #include "core/reports/ExportFilters.h"
@@ -83,6 +84,7 @@ private slots:
     void restoreOfAFileAnotherProgramHoldsSaysItIsBusy();
     void ledgersWorkFilesAreRefusedAsSourcesAndTargets_data();
     void ledgersWorkFilesAreRefusedAsSourcesAndTargets();
+    void cancelWhileTheRowsAreReplacedChangesNothingAndSaysNothing();
 
 private:
     CReceiptBookDlg *openMainWindow();
@@ -752,6 +754,42 @@ void MaintenanceTest::ledgersWorkFilesAreRefusedAsSourcesAndTargets()
     if (suffix.startsWith('.'))
         QVERIFY(QFileInfo::exists(workFile));
     QVERIFY(m_exits.isEmpty());
+}
+
+void MaintenanceTest::cancelWhileTheRowsAreReplacedChangesNothingAndSaysNothing()
+{
+    // The clerk cancels once the copy is done and the ledger's rows are being replaced: the
+    // replaced ledger's copy is there by then.
+    class CancelOnceKept : public WorkProgress
+    {
+    public:
+        explicit CancelOnceKept(const QString &folder) : m_folder(folder) {}
+        bool advance(qint64, qint64) override
+        {
+            m_cancelled =
+                m_cancelled || !QDir(m_folder).entryList({"ZVPrintData 替换前 *.zvd"}).isEmpty();
+            return !m_cancelled;
+        }
+        bool cancelled() const { return m_cancelled; }
+
+    private:
+        QString m_folder;
+        bool m_cancelled = false;
+    };
+    m_folder->exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 50000)"
+                   " insert into NewReceipt (NO, Ndate, name, money, standby1)"
+                   " select printf('%07d', i), '2016-05-20 08:00:00', '张三', i, '' from n");
+    QVERIFY(StoreMaintenance::backup(live(), file("backup.zvd")));
+    m_folder->exec("delete from NewReceipt where id % 2 = 0");
+    CancelOnceKept progress(m_folder->path());
+    const StoreMaintenance::Outcome outcome =
+        StoreMaintenance::restore("admin", live(), file("backup.zvd"), progress);
+    QVERIFY(progress.cancelled());
+    QVERIFY(!outcome.done);
+    QVERIFY2(m_boxes->texts().isEmpty(), qPrintable(m_boxes->texts().join(" | ")));
+    QCOMPARE(receiptsIn(live()), 25001);
+    QVERIFY(keptLedgers().isEmpty());
+    QCOMPARE(QDir(m_folder->path()).entryList({"*.restoring"}, QDir::Files), QStringList());
 }
 
 QTEST_MAIN(MaintenanceTest)

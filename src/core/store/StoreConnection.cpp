@@ -10,6 +10,8 @@
 #include <QSqlError>
 #include <QUrl>
 
+#include <sqlite3.h>
+
 namespace
 {
 
@@ -95,8 +97,18 @@ QString refusalText(const QSqlError &error, bool server)
     return Notices::StoreRefused;
 }
 
+// SQLite interrupts a statement only when the clerk cancelled the work it belongs to.
+bool isInterrupted(const QSqlError &error)
+{
+    bool numeric = false;
+    const int sqliteCode = error.nativeErrorCode().toInt(&numeric) & 0xff;
+    return numeric && sqliteCode == SQLITE_INTERRUPT;
+}
+
 void report(const QSqlError &error, bool server)
 {
+    if (isInterrupted(error))
+        return;
     if (isBusyError(error)) {
         Notices::show({Notices::StoreBusy, QString(), Notice::Icon::Warning});
         return;

@@ -105,6 +105,7 @@ private slots:
     void restoreFromAnAutomaticBackupThroughTheDataMenu();
     void settingsPageStoresTheChoicesAndBacksUpNow();
     void partFilesOfKilledCopiesAreRemoved();
+    void backupOfAMachineWhoseClockIsBehindStays();
 
 private:
     QString ledger() const { return m_folder->storePath(); }
@@ -539,6 +540,20 @@ void AutoBackupTest::partFilesOfKilledCopiesAreRemoved()
     QVERIFY(QFileInfo::exists(othersFile));
     living.kill();
     living.waitForFinished();
+}
+
+void AutoBackupTest::backupOfAMachineWhoseClockIsBehindStays()
+{
+    // Two machines back up into one folder; the second one's clock is three minutes behind.
+    addReceipt("0000001");
+    QCOMPARE(AutoBackup::takeNow(ledger(), settings(), at("2026-05-20", "12:05:00")).result,
+             AutoBackup::Result::Written);
+    addReceipt("0000002", "李四");
+    const AutoBackup::Report behind =
+        AutoBackup::atEndOfRun(ledger(), settings(), at("2026-05-20", "12:02:00").addMSecs(500));
+    QCOMPARE(behind.result, AutoBackup::Result::Written);
+    QVERIFY(QFileInfo::exists(behind.path));
+    QCOMPARE(BackupFolder(backups()).backups().size(), 2);
 }
 
 QTEST_MAIN(AutoBackupTest)

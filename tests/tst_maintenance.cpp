@@ -485,6 +485,11 @@ void MaintenanceTest::restoreRefusesLedgersTheProgramCannotUse_data()
         << QStringList{"alter table NewReceipt rename column NO to oldNumber",
                        "alter table NewReceipt add column NO integer"}
         << otherTypes;
+    QTest::newRow("no settings row") << QStringList{"delete from USER_SET"} << notALedger;
+    QTest::newRow("column names in another letter case")
+        << QStringList{"alter table NewReceipt rename column NO to No",
+                       "alter table NewReceipt rename column id to ID"}
+        << QString();
     QTest::newRow("an earlier version's, without indexes") << QStringList{"indexes"} << QString();
 }
 
@@ -520,6 +525,8 @@ void MaintenanceTest::restoreRefusesLedgersTheProgramCannotUse()
     if (refusal.isEmpty()) {
         QCOMPARE(m_exits, QList<int>{0});
         QCOMPARE(receiptsIn(live()), 2);
+        QCOMPARE(m_folder->rows("select id, NO from NewReceipt order by id"),
+                 (QList<QStringList>{{"1", "1"}, {"2", "1"}}));
     } else {
         QCOMPARE(m_boxes->texts().size(), 1);
         QVERIFY2(m_boxes->texts()[0].startsWith(refusal), qPrintable(m_boxes->texts()[0]));

@@ -28,8 +28,10 @@ inline const QString CannotOpenStore = QStringLiteral("不能打开数据库");
 inline const QString StoreBusy = QStringLiteral("账本正被另一台电脑或另一个窗口使用，请稍后再试。");
 inline const QString StoreRefused =
     QStringLiteral("账本出错，这次操作没有完成，账本中的数据没有改变。");
-inline const QString ServerConnectionLost = QStringLiteral(
-    "与服务器的连接中断了，这次操作没有完成，账本中的数据没有改变。请检查网络后再试。");
+// The connection may have dropped after the server stored the change: the clerk looks first.
+inline const QString ServerConnectionLost =
+    QStringLiteral("与服务器的连接中断了，这次操作也许没有完成。请检查网络，"
+                   "再在帐本中看一看是否已经保存，然后再试。");
 inline const QString ServerTooSlow =
     QStringLiteral("服务器没有在规定的时间内完成这次操作，账本中的数据没有改变。请稍后再试。");
 inline const QString ServerNoRight =

@@ -175,7 +175,8 @@ AutoBackup::Report write(const QString &ledgerPath, std::optional<quint32> count
     backup->path = path;
     backup->taken = *takenFromName(QFileInfo(path).fileName());
     backup->bytes = QFileInfo(path).size();
-    if (!backups.add(*backup, ledgerPath, *counter) || !backups.rotate(settings.counts, now))
+    if (!backups.add(*backup, ledgerPath, *counter) ||
+        !backups.rotate(settings.counts, backup->taken))
         return failed(QStringLiteral("自动备份已写入，但备份清单不能写入，旧的备份没有整理。\n%1")
                           .arg(folder));
     return {AutoBackup::Result::Written, QString(), path};

@@ -37,10 +37,11 @@ QString keptPathFor(const QString &livePath)
 QStringList sharedColumns(StoreConnection &store, const char *table)
 {
     QStringList shared;
-    StoreCursor columns =
-        store.query(QStringLiteral("select '\"' || name || '\"' from pragma_table_info(?, ?)"
-                                   " where name in (select name from pragma_table_info(?, ?))"),
-                    {QLatin1String(table), Replaced, QLatin1String(table), Replacement});
+    // Names are matched as SQL matches them, whatever their letter case.
+    StoreCursor columns = store.query(
+        QStringLiteral("select '\"' || name || '\"' from pragma_table_info(?, ?) where lower(name)"
+                       " in (select lower(name) from pragma_table_info(?, ?))"),
+        {QLatin1String(table), Replaced, QLatin1String(table), Replacement});
     while (columns.next())
         shared << columns.text(0);
     return shared;

@@ -131,6 +131,15 @@ RestoreCheck::Source readable(const QString &path)
     return source;
 }
 
+// The settings row that holds the next receipt number.
+bool hasSettingsRow(const QString &path)
+{
+    return withFile(path, [](QSqlQuery &query) {
+        return query.exec(QStringLiteral("select count(*) from USER_SET where id = 1")) &&
+               query.next() && query.value(0).toLongLong() == 1;
+    });
+}
+
 bool hasLog(const QString &path)
 {
     return withFile(path, [](QSqlQuery &query) {
@@ -184,7 +193,7 @@ Source check(const QString &livePath, const QString &chosen)
         return Source::NotALedger;
     if (*found == ColumnFit::OtherType)
         return Source::OtherColumnTypes;
-    return Source::Usable;
+    return hasSettingsRow(chosen) ? Source::Usable : Source::NotALedger;
 }
 
 bool hasUsers(const QString &path)

@@ -42,6 +42,13 @@ std::unique_ptr<QProcess> startSaving(int receipts)
     return client;
 }
 
+// Another machine saves the receipts and is done.
+bool savedElsewhere(int receipts)
+{
+    const std::unique_ptr<QProcess> client = startSaving(receipts);
+    return client->waitForFinished(30000) && client->exitCode() == 0;
+}
+
 // The libpq connection string of a server entry, as an office types it.
 QString connectionString(const DataSource::Entry &server)
 {
@@ -164,9 +171,7 @@ void SharedStoreTest::killedClientLeavesNoHalfReceipt()
     const int stored = storedCount(folder);
     verifyNumbering(folder, stored);
     // The next clerk goes on where the killed one stopped.
-    std::unique_ptr<QProcess> next = startSaving(5);
-    QVERIFY(next->waitForFinished(30000));
-    QCOMPARE(next->exitCode(), 0);
+    QVERIFY(savedElsewhere(5));
     verifyNumbering(folder, stored + 5);
 }
 
@@ -174,17 +179,14 @@ void SharedStoreTest::correctionWhileAnotherMachineSavesKeepsTheNumbering()
 {
     ProgramFolderFixture folder;
     MessageBoxRecorder boxes;
-    std::unique_ptr<QProcess> before = startSaving(3);
-    QVERIFY(before->waitForFinished(30000));
+    QVERIFY(savedElsewhere(3));
     CReceiptBookDlg window(folder.session(), folder.settings());
     showAsAdministrator(folder, window);
     auto *list = window.findChild<CSortListCtrl *>("1000");
     doubleClick(list->viewport(), list->visualRect(list->model()->index(0, 1)).center());
     QVERIFY(inModifyMode(&window));
     // Another machine saves while the clerk corrects the first receipt.
-    std::unique_ptr<QProcess> meanwhile = startSaving(5);
-    QVERIFY(meanwhile->waitForFinished(30000));
-    QCOMPARE(meanwhile->exitCode(), 0);
+    QVERIFY(savedElsewhere(5));
     QLineEdit *payer = window.findChild<QComboBox *>("1037")->lineEdit();
     payer->clear();
     typeInto(payer, QStringLiteral("更正"));
@@ -195,8 +197,7 @@ void SharedStoreTest::correctionWhileAnotherMachineSavesKeepsTheNumbering()
     QCOMPARE(folder.rows("select NOSet from USER_SET where id = 1"),
              (QList<QStringList>{{"0000009"}}));
     QCOMPARE(window.findChild<QLineEdit *>("1027")->text(), "0000009");
-    std::unique_ptr<QProcess> after = startSaving(2);
-    QVERIFY(after->waitForFinished(30000));
+    QVERIFY(savedElsewhere(2));
     verifyNumbering(folder, 10);
 }
 
@@ -204,16 +205,14 @@ void SharedStoreTest::typedNumberNeverTakesAnotherMachinesNumber()
 {
     ProgramFolderFixture folder;
     MessageBoxRecorder boxes;
-    std::unique_ptr<QProcess> before = startSaving(5);
-    QVERIFY(before->waitForFinished(30000));
+    QVERIFY(savedElsewhere(5));
     CReceiptBookDlg window(folder.session(), folder.settings());
     showAsAdministrator(folder, window);
     QVERIFY(QTest::qWaitForWindowActive(&window));
     auto *number = window.findChild<QLineEdit *>("1027");
     QCOMPARE(number->text(), "0000006");
     // Another machine saves two receipts while the clerk types a number it has just given out.
-    std::unique_ptr<QProcess> meanwhile = startSaving(2);
-    QVERIFY(meanwhile->waitForFinished(30000));
+    QVERIFY(savedElsewhere(2));
     const auto saveWithNumber = [&](const QString &typed) {
         number->setFocus();
         number->selectAll();
@@ -233,9 +232,7 @@ void SharedStoreTest::typedNumberNeverTakesAnotherMachinesNumber()
     saveWithNumber("0000003");
     QCOMPARE(boxes.texts().size(), 1);
     QCOMPARE(folder.rows("select NOSet from USER_SET where id = 1")[0][0], "0000008");
-    std::unique_ptr<QProcess> after = startSaving(2);
-    QVERIFY(after->waitForFinished(30000));
-    QCOMPARE(after->exitCode(), 0);
+    QVERIFY(savedElsewhere(2));
     verifyNumbering(folder, 9);
 }
 

@@ -117,6 +117,16 @@ std::optional<ColumnFit> ledgerFit(QSqlQuery &query)
     return worst;
 }
 
+std::optional<ColumnFit> ledgerFitOf(const QString &path)
+{
+    std::optional<ColumnFit> found;
+    withFile(path, [&found](QSqlQuery &query) {
+        found = ledgerFit(query);
+        return true;
+    });
+    return found;
+}
+
 // Whether the file can be read at all; busy when another program holds it locked.
 RestoreCheck::Source readable(const QString &path)
 {
@@ -168,11 +178,7 @@ bool isLedger(const QString &path)
 {
     if (!QFileInfo(path).isFile())
         return false;
-    std::optional<ColumnFit> found;
-    withFile(path, [&found](QSqlQuery &query) {
-        found = ledgerFit(query);
-        return true;
-    });
+    const std::optional<ColumnFit> found = ledgerFitOf(path);
     return found && *found != ColumnFit::Missing;
 }
 
@@ -184,11 +190,7 @@ Source check(const QString &livePath, const QString &chosen)
         return Source::NotALedger;
     if (const Source opened = readable(chosen); opened != Source::Usable)
         return opened;
-    std::optional<ColumnFit> found;
-    withFile(chosen, [&found](QSqlQuery &query) {
-        found = ledgerFit(query);
-        return true;
-    });
+    const std::optional<ColumnFit> found = ledgerFitOf(chosen);
     if (!found || *found == ColumnFit::Missing)
         return Source::NotALedger;
     if (*found == ColumnFit::OtherType)

@@ -85,7 +85,11 @@ void setText(QWidget *window, const char *id, const QString &text)
 void tamper(const ProgramFolderFixture &folder, const QString &statement)
 {
     if (onServerEngine()) {
+        // The one login an office uses for everything owns the log: it may lift the server's
+        // guard, and the chain still names what it changed.
+        folder.exec("alter table OperationLog disable trigger operationlog_append_only");
         folder.exec(statement);
+        folder.exec("alter table OperationLog enable trigger operationlog_append_only");
         return;
     }
     QProcess sqlite;

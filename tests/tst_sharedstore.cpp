@@ -567,7 +567,9 @@ void SharedStoreTest::serverFailuresAreSaidInChinese()
     DataSource::Entry stranger = folder.storeEntry();
     stranger.user = "nobody_here";
     QVERIFY(!StoreConnection(stranger).isOpen());
-    QCOMPARE(boxes.texts(), (QStringList{Notices::ServerConnectionLost, CannotOpen}));
+    QCOMPARE(boxes.texts(),
+             (QStringList{Notices::ServerConnectionLost,
+                          CannotOpen + QLatin1Char('\n') + Notices::ServerLoginRefused}));
     QVERIFY(!boxes.requests()[0].details.isEmpty());
     QVERIFY2(boxes.requests()[1].details.contains("nobody_here"),
              qPrintable(boxes.requests()[1].details));

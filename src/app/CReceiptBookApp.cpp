@@ -1,5 +1,8 @@
 #include "CReceiptBookApp.h"
 
+#include "core/audit/LogHead.h"
+#include "core/audit/ServerLogHandover.h"
+
 #include "core/users/UserStore.h"
 
 #include "core/base/PrivateFiles.h"
@@ -54,11 +57,14 @@ StartupSettings CReceiptBookApp::prepare()
     const DataSource::Entry entry = DataSource::current();
     // A server that does not answer has said so once; it is not asked again at start.
     bool storeAnswered = true;
-    if (entry.isServer())
+    if (entry.isServer()) {
         storeAnswered =
             StoreSchema::createServerStoreIfMissing(entry) != StoreSchema::CreateResult::Failed;
-    else if (StoreSchema::createStoreIfMissing(entry.database) ==
-             StoreSchema::CreateResult::AlreadyThere)
+        // The machine that holds the key of an earlier version's log hands it to the server.
+        if (storeAnswered)
+            ServerLogHandover::handOver(entry);
+    } else if (StoreSchema::createStoreIfMissing(entry.database) ==
+               StoreSchema::CreateResult::AlreadyThere)
         StoreSchema::addMissingTables(entry.database);
     // A ledger an earlier version made open to every account becomes the clerk's alone.
     if (!entry.isServer())
@@ -94,6 +100,8 @@ void CReceiptBookApp::backUpAtTheEnd()
     const DataSource::Entry store = DataSource::current();
     if (store.isServer())
         return;
+    // Where the log ends now, for the next check to compare with.
+    LogHead::rememberNow(store);
     const AutoBackup::Report report =
         AutoBackup::atEndOfRun(store.database, AutoBackupSettings::load(store));
     if (report.result == AutoBackup::Result::Failed)

@@ -29,6 +29,15 @@ CommandLine CommandLine::parse(const QStringList &arguments)
                        " Keep the password in ~/.pgpass (mode 0600) rather than in the string;"
                        " a password given in the string is kept in a file only you may read."),
         QStringLiteral("connection string"));
+    const QCommandLineOption setupServer(
+        QStringLiteral("setup-server"),
+        QStringLiteral(
+            "Once, with the login that owns the database: make the ledger's tables, let the"
+            " server keep the operation log with a key no machine holds, and make a login for"
+            " the clerks' machines (<database>_clerk), which may save but never change or delete"
+            " a row of the log. Prints the --use-server line for the machines. An office that"
+            " keeps using one login for everything has a log only as strong as that login."),
+        QStringLiteral("connection string"));
     const QCommandLineOption useLocal(
         QStringLiteral("use-local"),
         QStringLiteral("Keep the ledger in the data folder again (ZVPrintData.zvd)."));
@@ -44,7 +53,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         QStringLiteral("new-log-key"),
         QStringLiteral("Make a new key for the operation log when its key file is lost for good;"
                        " the rows written before no longer fit the chain."));
-    parser.addOptions({useServer, useLocal, copyToServer, verifyLog, newLogKey});
+    parser.addOptions({useServer, setupServer, useLocal, copyToServer, verifyLog, newLogKey});
 
     CommandLine result;
     if (!parser.parse(arguments)) {
@@ -66,6 +75,9 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     } else if (parser.isSet(useServer)) {
         result.action = Action::UseServer;
         result.server = parser.value(useServer);
+    } else if (parser.isSet(setupServer)) {
+        result.action = Action::SetupServer;
+        result.server = parser.value(setupServer);
     } else if (parser.isSet(useLocal)) {
         result.action = Action::UseLocal;
     } else if (parser.isSet(copyToServer)) {

@@ -5,7 +5,16 @@
 
 // What the command line asks of this run: start the program, or print something and end.
 struct CommandLine {
-    enum class Action { Run, Exit, UseServer, UseLocal, CopyToServer, VerifyLog, NewLogKey };
+    enum class Action {
+        Run,
+        Exit,
+        UseServer,
+        SetupServer,
+        UseLocal,
+        CopyToServer,
+        VerifyLog,
+        NewLogKey
+    };
 
     Action action = Action::Run;
     int exitStatus = 0;
@@ -13,7 +22,7 @@ struct CommandLine {
     QString errors; // for standard error
     // Started from the desktop's launcher: work in the clerk's data folder.
     bool desktop = false;
-    // The libpq connection string of UseServer and CopyToServer.
+    // The libpq connection string of UseServer, SetupServer and CopyToServer.
     QString server;
 
     // The arguments as the application left them (Qt's own options taken out), program first.

@@ -27,8 +27,8 @@ StartupSettings StartupSettings::LoadStartupSettings(Session &session, SettingsS
     const QString direct = DirectLogin::userFor(store.entry());
     if (direct.isEmpty())
         return startup;
-    StoreCursor user = store.query(QStringLiteral("select power from \"USER\" where userName = ?"),
-                                   {direct});
+    StoreCursor user =
+        store.query(QStringLiteral("select power from \"USER\" where userName = ?"), {direct});
     if (user.next()) {
         session.userName = direct;
         session.userRight = user.text(0);

@@ -4,8 +4,11 @@
 
 #include "core/audit/LogChain.h"
 #include "core/audit/LogKey.h"
+#include "core/audit/ServerLogHandover.h"
 #include "core/base/Notices.h"
+#include "core/store/ClerkLogin.h"
 #include "core/store/DataSource.h"
+#include "core/store/ServerLogSchema.h"
 #include "core/store/StoreConnection.h"
 #include "core/store/StoreCopy.h"
 #include "core/store/StoreSchema.h"
@@ -83,11 +86,87 @@ std::optional<DataSource::Entry> answeringServer(const QString &connection)
     return server;
 }
 
+void printNotOwner()
+{
+    print(stderr, QStringLiteral("这个登录不是账本各表的所有者，不能让服务器保管操作记录。"
+                                 "请用建立这个账本的登录运行这条命令。"));
+}
+
+// The log of a shared ledger the machines kept is handed to the server where its key is: false,
+// with the reason, when that cannot be done here.
+bool logKeptByServer(const DataSource::Entry &server, const std::optional<QByteArray> &key = {})
+{
+    const ServerLogHandover::Outcome outcome = ServerLogHandover::handOver(server, key);
+    switch (outcome.result) {
+    case ServerLogHandover::Result::NotNeeded:
+        return true;
+    case ServerLogHandover::Result::HandedOver:
+        print(stdout, QStringLiteral("操作记录（%1 条）已核对，今后由服务器保管。")
+                          .arg(outcome.verdict->rowsChecked));
+        return true;
+    case ServerLogHandover::Result::NoKey:
+        print(stderr, QStringLiteral("这个账本的操作记录由最先使用它的电脑上的密钥保护，这台电脑上"
+                                     "没有这个密钥：%1\n请在那台电脑上运行这条命令。")
+                          .arg(QDir::toNativeSeparators(LogKey::pathFor(server))));
+        return false;
+    case ServerLogHandover::Result::NotOwner:
+        printNotOwner();
+        return false;
+    case ServerLogHandover::Result::Broken:
+        print(stderr,
+              QStringLiteral("操作记录核对不符，没有交给服务器保管：") + outcome.verdict->text());
+        return false;
+    case ServerLogHandover::Result::Failed:
+        break;
+    }
+    return false;
+}
+
+// The line a machine is set up with; a password only when there is one to hand on.
+QString connectionLine(const DataSource::Entry &server)
+{
+    QString line = QStringLiteral("host=%1 port=%2 dbname=%3 user=%4")
+                       .arg(server.host)
+                       .arg(server.port)
+                       .arg(server.database, server.user);
+    if (!server.password.isEmpty())
+        line += QStringLiteral(" password=") + server.password;
+    return QStringLiteral("zhelvo --use-server \"%1\"").arg(line);
+}
+
+int setupServer(const QString &connection)
+{
+    const std::optional<DataSource::Entry> server = answeringServer(connection);
+    if (!server || !logKeptByServer(*server))
+        return 1;
+    StoreConnection store(*server);
+    if (!ServerLogSchema::isInstalled(store)) {
+        printNotOwner();
+        return 1;
+    }
+    const std::optional<ClerkLogin::Login> clerk = ClerkLogin::ensure(*server);
+    if (!clerk)
+        return 1;
+    print(
+        stdout,
+        QStringLiteral("账本已在服务器上建好，操作记录由服务器保管：%1").arg(server->serverName()));
+    print(stdout, clerk->made ? QStringLiteral("各台电脑用下面这一行连接（密码只显示这一次）：")
+                              : QStringLiteral("各台电脑用下面这一行连接（密码是建立 %1 时"
+                                               "显示的那一个）：")
+                                    .arg(clerk->entry.user));
+    print(stdout, connectionLine(clerk->entry));
+    return 0;
+}
+
 int useServer(const QString &connection)
 {
     const std::optional<DataSource::Entry> server = answeringServer(connection);
     if (!server)
         return 1;
+    // Where this machine holds the key of an earlier version's log, the server takes it over;
+    // elsewhere the ledger is used as it is.
+    if (ServerLogHandover::handOver(*server).result == ServerLogHandover::Result::HandedOver)
+        print(stdout, QStringLiteral("操作记录已核对，今后由服务器保管。"));
     DataSource::useServer(*server);
     print(stdout, DataSource::Name + QStringLiteral(": ") + server->serverName());
     return 0;
@@ -124,7 +203,9 @@ int copyToServer(const QString &connection, const QString &programFolder)
     }
     for (const StoreCopy::TableCount &count : *counts)
         print(stdout, QStringLiteral("%1 %2").arg(count.table, -18).arg(count.rows));
-    if (!LogKey::share(local, *server))
+    // The copied log fits the folder's key: the server checks it with that key and keeps it from
+    // now on. A login that cannot do so leaves the key beside this machine's configuration.
+    if (!logKeptByServer(*server, LogKey::existing(local)) && !LogKey::share(local, *server))
         printKeyNotWritten(*server);
     print(stdout, QStringLiteral("%1 → %2 in %3 s")
                       .arg(QDir::toNativeSeparators(local.database), server->serverName())
@@ -176,6 +257,8 @@ int run(const CommandLine &commandLine, const QString &programFolder)
     switch (commandLine.action) {
     case CommandLine::Action::UseServer:
         return useServer(commandLine.server);
+    case CommandLine::Action::SetupServer:
+        return setupServer(commandLine.server);
     case CommandLine::Action::UseLocal:
         return useLocal(programFolder);
     case CommandLine::Action::CopyToServer:

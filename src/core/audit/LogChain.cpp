@@ -1,9 +1,12 @@
 #include "LogChain.h"
 
+#include "LogHead.h"
 #include "LogKey.h"
+#include "LogReplay.h"
 #include "OperationLog.h"
 
 #include "core/base/Notices.h"
+#include "core/store/ServerLogSchema.h"
 #include "core/store/StoreConnection.h"
 #include "core/store/StoreSchema.h"
 
@@ -131,6 +134,80 @@ std::optional<LogChain::Verdict> verifyServer(StoreConnection &store, const QByt
     return verdict;
 }
 
+// The chain as the server checks it with its own key, and what its head says the log held.
+std::optional<LogChain::Verdict> verifyKeptByServer(StoreConnection &store)
+{
+    StoreCursor result =
+        store.query(QStringLiteral("select * from %1()").arg(ServerLogSchema::VerifyFunction));
+    if (!result.isValid() || !result.next())
+        return std::nullopt;
+    LogChain::Verdict verdict;
+    verdict.rowsChecked = result.integer(0);
+    const qint64 headRows = result.integer(2);
+    if (!result.value(1).isNull()) {
+        StoreCursor broken = store.query(QStringLiteral("select %1 from OperationLog where id = ?")
+                                             .arg(LogChain::hashedColumns()),
+                                         {result.integer(1)});
+        if (!broken.isValid() || !broken.next())
+            return std::nullopt;
+        for (int column = 0; column < FieldCount; ++column)
+            verdict.firstBroken << broken.text(column);
+    } else if (verdict.rowsChecked < headRows) {
+        verdict.rowsMissing = headRows - verdict.rowsChecked;
+        verdict.fullAt = result.text(3);
+    }
+    return verdict;
+}
+
+// Whether the ledger was restored or started afresh since `at`: its log was replaced then.
+bool replacedSince(StoreConnection &store, const QString &at)
+{
+    StoreCursor rows = store.query(QStringLiteral("select count(*) from OperationLog"
+                                                  " where action in (?, ?) and loggedAt > ?"),
+                                   {LogAction::RestoreBackup, LogAction::FreshLedger, at});
+    return rows.next() && rows.integer(0) > 0;
+}
+
+// Compares a ledger file's log with the head remembered for it.
+bool compareWithHead(StoreConnection &store, LogChain::Verdict &verdict)
+{
+    const std::optional<LogHead> head = LogHead::remembered(store.entry());
+    if (!head || replacedSince(store, head->at))
+        return true;
+    StoreCursor row = store.query(
+        QStringLiteral("select (select max(id) from OperationLog), hash from OperationLog"
+                       " where id = ? union all select max(id), null from OperationLog"),
+        {head->rows});
+    if (!row.isValid() || !row.next())
+        return false;
+    const qint64 newest = row.integer(0);
+    if (newest < head->rows) {
+        verdict.rowsMissing = head->rows - newest;
+        verdict.fullAt = head->at;
+    } else if (row.text(1) != head->lastHash) {
+        verdict.endReplaced = true;
+        verdict.fullAt = head->at;
+    }
+    return true;
+}
+
+std::optional<LogChain::Verdict> chainOf(StoreConnection &store)
+{
+    if (store.entry().isServer() && ServerLogSchema::isInstalled(store))
+        return verifyKeptByServer(store);
+    const std::optional<QStringList> rows =
+        store.firstColumn(QStringLiteral("select count(*) from OperationLog"));
+    if (!rows)
+        return std::nullopt;
+    // No rows: a new ledger, or a log deleted whole; the head says which.
+    if (rows->value(0) == QLatin1String("0"))
+        return LogChain::Verdict{};
+    const std::optional<QByteArray> key = LogKey::forStore(store.entry(), false);
+    if (!key)
+        return std::nullopt;
+    return store.entry().isServer() ? verifyServer(store, *key) : verifyFile(store, *key);
+}
+
 } // namespace
 
 namespace LogChain
@@ -159,10 +236,25 @@ QString Verdict::text() const
 {
     if (intact())
         return QStringLiteral("记录完整");
-    return QStringLiteral("第 %1 号记录不符：%2 %3 %4 %5")
-        .arg(firstBroken.value(0), firstBroken.value(1), firstBroken.value(2),
-             LogAction::label(firstBroken.value(4)), firstBroken.value(6))
-        .trimmed();
+    // A ledger changed behind the program's back can differ in every receipt: the first few are
+    // named, the rest counted.
+    constexpr qsizetype NamedDifferences = 20;
+    QStringList findings;
+    if (!firstBroken.isEmpty())
+        findings << QStringLiteral("第 %1 号记录不符：%2 %3 %4 %5")
+                        .arg(firstBroken.value(0), firstBroken.value(1), firstBroken.value(2),
+                             LogAction::label(firstBroken.value(4)), firstBroken.value(6))
+                        .trimmed();
+    const QString when = fullAt.left(16);
+    if (rowsMissing > 0)
+        findings << QStringLiteral("记录比 %1 时少了 %2 条").arg(when).arg(rowsMissing);
+    if (endReplaced)
+        findings << QStringLiteral("记录的最后几条与 %1 时不同").arg(when);
+    findings << ledgerDifferences.mid(0, NamedDifferences);
+    if (ledgerDifferences.size() > NamedDifferences)
+        findings << QStringLiteral("……另有 %1 张收据与记录不符")
+                        .arg(ledgerDifferences.size() - NamedDifferences);
+    return findings.join(QLatin1Char('\n'));
 }
 
 std::optional<Verdict> verify(const DataSource::Entry &entry)
@@ -170,16 +262,17 @@ std::optional<Verdict> verify(const DataSource::Entry &entry)
     StoreConnection store(entry);
     if (!store.readSnapshot())
         return std::nullopt;
-    const std::optional<QStringList> rows =
-        store.firstColumn(QStringLiteral("select count(*) from OperationLog"));
-    if (!rows)
+    std::optional<Verdict> verdict = chainOf(store);
+    if (!verdict || (!entry.isServer() && !compareWithHead(store, *verdict)))
         return std::nullopt;
-    if (rows->value(0) == QLatin1String("0"))
-        return Verdict{};
-    const std::optional<QByteArray> key = LogKey::forStore(store.entry(), false);
-    if (!key)
+    const std::optional<QStringList> differences = LogReplay::differences(store);
+    if (!differences)
         return std::nullopt;
-    return store.entry().isServer() ? verifyServer(store, *key) : verifyFile(store, *key);
+    verdict->ledgerDifferences = *differences;
+    // What was seen whole is the mark the next check compares with.
+    if (verdict->intact())
+        LogHead::rememberNow(entry);
+    return verdict;
 }
 
 std::optional<Verdict> verifyWithKey(const DataSource::Entry &entry, const QByteArray &key)
@@ -187,6 +280,11 @@ std::optional<Verdict> verifyWithKey(const DataSource::Entry &entry, const QByte
     StoreConnection store(entry);
     if (!store.readSnapshot())
         return std::nullopt;
+    return verifyWithKeyOn(store, key);
+}
+
+std::optional<Verdict> verifyWithKeyOn(StoreConnection &store, const QByteArray &key)
+{
     return store.entry().isServer() ? verifyServer(store, key) : verifyFile(store, key);
 }
 

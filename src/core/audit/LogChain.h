@@ -28,16 +28,31 @@ struct Verdict {
     qint64 rowsChecked = 0;
     // The first row that does not fit, its fields as stored; empty when every row fits.
     QStringList firstBroken;
+    // The log's newest rows removed: how many, and when the log last held them.
+    qint64 rowsMissing = 0;
+    QString fullAt;
+    // The log no longer ends as it did at `fullAt`: its newest rows were replaced.
+    bool endReplaced = false;
+    // Receipts the log does not account for, one sentence each (see LogReplay).
+    QStringList ledgerDifferences;
 
-    bool intact() const { return firstBroken.isEmpty(); }
-    // "记录完整", or the first row that does not fit.
+    bool intact() const
+    {
+        return firstBroken.isEmpty() && rowsMissing == 0 && !endReplaced &&
+               ledgerDifferences.isEmpty();
+    }
+    // "记录完整", or what does not fit, one finding a line.
     QString text() const;
 };
 
-// Checks every row of the store's log, oldest first. Nothing when the log or its key cannot be
-// read.
+// Checks every row of the store's log, oldest first, that the log still holds every row it held
+// when last seen, and that the receipts agree with it. On a server that keeps the log, the
+// server checks the chain with its own key. Nothing when the log or its key cannot be read.
 std::optional<Verdict> verify(const DataSource::Entry &store = DataSource::current());
 // The same with a key given: the log of a copy checked with the key of the ledger it came from.
+// Only the chain is checked, as the machines keep it.
 std::optional<Verdict> verifyWithKey(const DataSource::Entry &store, const QByteArray &key);
+// The same, on a connection open already (inside its transaction).
+std::optional<Verdict> verifyWithKeyOn(StoreConnection &store, const QByteArray &key);
 
 } // namespace LogChain

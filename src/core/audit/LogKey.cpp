@@ -74,13 +74,29 @@ std::optional<QByteArray> forStore(const DataSource::Entry &store, bool mayCreat
     std::optional<QByteArray> key = readKey(path);
     if (!key && mayCreate && !QFileInfo::exists(path))
         key = makeKey(path);
-    if (!key)
+    if (key)
+        return key;
+    // A shared ledger of an earlier version: its log is handed to the server by the machine
+    // that holds the key, once; no file is copied between machines.
+    if (store.isServer())
+        Notices::show({QStringLiteral("这个共享账本的操作记录还由最先使用它的电脑上的密钥保护，"
+                                      "这台电脑上没有这个密钥：\n%1\n"
+                                      "请在那台电脑上运行一次 zhelvo --setup-server（用账本"
+                                      "所有者的登录），此后记录由服务器保管，各台电脑都能保存。")
+                           .arg(QDir::toNativeSeparators(path)),
+                       QString(), Notice::Icon::Critical});
+    else
         Notices::show({QStringLiteral("操作记录的密钥文件不存在或不能读取：\n%1\n"
                                       "请从最先使用这个账本的电脑复制这个文件；它已永久丢失时，"
                                       "用 zhelvo --new-log-key 新建一个。")
                            .arg(QDir::toNativeSeparators(path)),
                        QString(), Notice::Icon::Critical});
     return key;
+}
+
+std::optional<QByteArray> existing(const DataSource::Entry &store)
+{
+    return readKey(pathFor(store));
 }
 
 bool share(const DataSource::Entry &from, const DataSource::Entry &to)

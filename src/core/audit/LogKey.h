@@ -21,6 +21,9 @@ QString pathFor(const DataSource::Entry &store);
 // there is none yet. Nothing, with a message, when there is none or it cannot be read.
 std::optional<QByteArray> forStore(const DataSource::Entry &store, bool mayCreate);
 
+// The key kept for the store, if there is one that can be read; nothing said otherwise.
+std::optional<QByteArray> existing(const DataSource::Entry &store);
+
 // Gives the store `to` the key of the store `from`, when `to` has none, so that the log rows
 // copied between them still fit their chain. False when it cannot be written.
 bool share(const DataSource::Entry &from, const DataSource::Entry &to);

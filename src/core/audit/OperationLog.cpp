@@ -3,6 +3,7 @@
 #include "LogChain.h"
 #include "LogKey.h"
 
+#include "core/store/ServerLogSchema.h"
 #include "core/store/StoreConnection.h"
 #include "core/store/StoreSchema.h"
 
@@ -39,6 +40,25 @@ std::optional<LastRow> lastRow(StoreConnection &store)
     if (!last.next())
         return LastRow{};
     return LastRow{last.integer(0), last.text(1)};
+}
+
+// The server appends and hashes the row itself, with a key no machine holds.
+bool appendOnServer(StoreConnection &store, const QString &loggedAt, const QString &userName,
+                    const LogEvent &event)
+{
+    return store
+        .query(QStringLiteral("select %1(?, ?, ?, ?, ?, ?, ?, ?)")
+                   .arg(ServerLogSchema::AppendFunction),
+               {loggedAt, userName, QSysInfo::machineHostName(), event.action,
+                event.receiptId == 0 ? QVariant(QMetaType::fromType<qint64>())
+                                     : QVariant(event.receiptId),
+                event.receiptNumber, event.fieldsBefore, event.fieldsAfter})
+        .isValid();
+}
+
+QString now()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 } // namespace
@@ -88,22 +108,23 @@ bool beginRecorded(StoreConnection &store)
 
 bool append(StoreConnection &store, const QString &userName, const LogEvent &event)
 {
+    if (store.entry().isServer() && ServerLogSchema::isInstalled(store))
+        return appendOnServer(store, now(), userName, event);
     const std::optional<LastRow> last = lastRow(store);
     if (!last)
         return false;
     const std::optional<QByteArray> key = LogKey::forStore(store.entry(), last->id == 0);
     if (!key)
         return false;
-    const QStringList fields = {
-        QString::number(last->id + 1),
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-        userName,
-        QSysInfo::machineHostName(),
-        event.action,
-        event.receiptId == 0 ? QString() : QString::number(event.receiptId),
-        event.receiptNumber,
-        event.fieldsBefore,
-        event.fieldsAfter};
+    const QStringList fields = {QString::number(last->id + 1),
+                                now(),
+                                userName,
+                                QSysInfo::machineHostName(),
+                                event.action,
+                                event.receiptId == 0 ? QString() : QString::number(event.receiptId),
+                                event.receiptNumber,
+                                event.fieldsBefore,
+                                event.fieldsAfter};
     return store.execute(
         QStringLiteral("insert into OperationLog (%1, hash) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
             .arg(LogChain::hashedColumns()),

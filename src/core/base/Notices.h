@@ -34,6 +34,18 @@ inline const QString ServerConnectionLost =
                    "再在帐本中看一看是否已经保存，然后再试。");
 inline const QString ServerTooSlow =
     QStringLiteral("服务器没有在规定的时间内完成这次操作，账本中的数据没有改变。请稍后再试。");
+// Another machine holds the numbering lock past the short wait: it is saving, or it dropped off
+// in the middle of a save and the server ends its session within seconds.
+inline const QString ServerSaving = QStringLiteral("另一台电脑正在保存，请稍后再试。");
+// Why a server was not reached, after "不能打开数据库".
+inline const QString ServerLoginRefused =
+    QStringLiteral("服务器拒绝了登录：用户名或密码不对。请找管理员核对这台电脑的连接设置。");
+inline const QString ServerNoDatabase =
+    QStringLiteral("服务器上没有这个账本数据库。请找管理员核对这台电脑的连接设置。");
+inline const QString ServerMachineRefused =
+    QStringLiteral("服务器不允许这台电脑登录。请找管理员在服务器上允许这台电脑。");
+inline const QString ServerUnreachable =
+    QStringLiteral("连不上服务器。请检查网络，看看服务器是否开着，然后再试。");
 inline const QString ServerNoRight =
     QStringLiteral("服务器上的这个登录没有使用账本的权限，这次操作没有完成。请找管理员。");
 

@@ -1,6 +1,7 @@
 #include "StoreConnection.h"
 
 #include "DataSource.h"
+#include "ServerDeadline.h"
 #include "core/base/Notices.h"
 
 #include <QAtomicInteger>
@@ -10,6 +11,7 @@
 #include <QSqlError>
 #include <QUrl>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace
@@ -52,11 +54,16 @@ bool openServer(QSqlDatabase &db, const DataSource::Entry &entry)
     if (!entry.password.isEmpty())
         db.setPassword(entry.password);
     // A server that stops answering fails the statement instead of holding the clerk's save:
-    // dead peers are found by keep-alives, a statement that waits too long is cancelled.
+    // dead peers are found by keep-alives, a statement that waits too long is cancelled. The
+    // server, too, finds a machine that dropped off within seconds (its own keep-alives and
+    // checks of the connection during a statement), so that the locks it held are released.
     db.setConnectOptions(
         QStringLiteral("connect_timeout=5;keepalives=1;keepalives_idle=5;keepalives_interval=2;"
                        "keepalives_count=3;tcp_user_timeout=15000;"
-                       "options='-c client_min_messages=warning -c statement_timeout=%1'")
+                       "options='-c client_min_messages=warning -c statement_timeout=%1"
+                       " -c tcp_keepalives_idle=5 -c tcp_keepalives_interval=2"
+                       " -c tcp_keepalives_count=3 -c tcp_user_timeout=10000"
+                       " -c client_connection_check_interval=2000'")
             .arg(DataSource::statementTimeoutMs()));
     // Amounts are NUMERIC there: read as their decimal text, not through a double.
     db.setNumericalPrecisionPolicy(QSql::HighPrecision);
@@ -81,11 +88,13 @@ QVariant storedValue(const QVariant &value)
 // What the clerk reads of a failure; the store's own words go under the box's details. A server
 // gives every error it reports a code: one without a code is the driver's own, a connection
 // lost.
-QString refusalText(const QSqlError &error, bool server)
+QString refusalText(const QSqlError &error, bool server, bool deadlinePassed)
 {
     const QString code = error.nativeErrorCode();
     if (!server)
         return Notices::StoreRefused;
+    if (deadlinePassed)
+        return Notices::ServerTooSlow;
     // 08: the connection failed; 57P0x: the server ended the session or is shutting down.
     if (code.isEmpty() || code.startsWith(QLatin1String("08")) ||
         code.startsWith(QLatin1String("57P0")))
@@ -105,18 +114,62 @@ bool isInterrupted(const QSqlError &error)
     return numeric && sqliteCode == SQLITE_INTERRUPT;
 }
 
-void report(const QSqlError &error, bool server)
+// 55P03 on the server: the numbering lock did not come free in time.
+bool isLockTimeout(const QSqlError &error)
+{
+    return error.nativeErrorCode() == QLatin1String("55P03");
+}
+
+void report(const QSqlError &error, bool server, bool deadlinePassed)
 {
     if (isInterrupted(error))
         return;
-    if (isBusyError(error)) {
-        Notices::show({Notices::StoreBusy, QString(), Notice::Icon::Warning});
+    if (isBusyError(error) && !deadlinePassed) {
+        Notices::show({server && isLockTimeout(error) ? Notices::ServerSaving : Notices::StoreBusy,
+                       QString(), Notice::Icon::Warning});
         return;
     }
     QString details = error.databaseText();
     if (details.isEmpty())
         details = error.text();
-    Notices::show({refusalText(error, server), QString(), Notice::Icon::Critical, details});
+    Notices::show(
+        {refusalText(error, server, deadlinePassed), QString(), Notice::Icon::Critical, details});
+}
+
+// The clerk's reason a server was not reached; the driver's words go under the details.
+QString serverOpenFailure(const QString &reason)
+{
+    const auto says = [&reason](const char *words) {
+        return reason.contains(QLatin1String(words), Qt::CaseInsensitive);
+    };
+    if (says("password authentication failed") || says("no password supplied") ||
+        (says("role \"") && says("does not exist")))
+        return Notices::ServerLoginRefused;
+    if (says("database \"") && says("does not exist"))
+        return Notices::ServerNoDatabase;
+    if (says("pg_hba.conf"))
+        return Notices::ServerMachineRefused;
+    if (says("permission denied"))
+        return Notices::ServerNoRight;
+    return Notices::ServerUnreachable;
+}
+
+QString openFailureText(Opened opened, bool server, const QString &reason)
+{
+    if (opened == Opened::Busy)
+        return Notices::StoreBusy;
+    if (!server)
+        return Notices::CannotOpenStore;
+    return Notices::CannotOpenStore + QLatin1Char('\n') + serverOpenFailure(reason);
+}
+
+// The socket of a server connection, for its deadline; -1 when there is none.
+int serverSocket(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (qstrcmp(handle.typeName(), "PGconn*") != 0)
+        return -1;
+    return PQsocket(*static_cast<PGconn *const *>(handle.constData()));
 }
 
 } // namespace
@@ -156,28 +209,47 @@ StoreConnection::StoreConnection(const DataSource::Entry &entry)
         if (!m_open) {
             reason = db.lastError().databaseText();
             db.close();
+        } else if (const int socket = serverSocket(db); entry.isServer() && socket >= 0) {
+            m_deadline = std::make_unique<ServerDeadline>(socket);
         }
     }
     if (!m_open)
-        Notices::show({opened == Opened::Busy ? Notices::StoreBusy : Notices::CannotOpenStore,
-                       QString(), Notice::Icon::Warning, reason});
+        Notices::show({openFailureText(opened, entry.isServer(), reason), QString(),
+                       Notice::Icon::Warning, reason});
 }
 
 StoreConnection::~StoreConnection()
 {
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
-        if (m_inTransaction)
+        // A connection whose deadline passed is gone: the server rolls back on its own.
+        if (m_inTransaction && !(m_deadline && m_deadline->expired())) {
+            const ServerDeadline::Watch watch = watchStatement();
             db.rollback();
+        }
         db.close();
     }
+    m_deadline.reset();
     QSqlDatabase::removeDatabase(m_name);
+}
+
+ServerDeadline::Watch StoreConnection::watchStatement()
+{
+    // The server's own bound, and a few seconds for the answer to arrive.
+    return ServerDeadline::Watch(
+        m_deadline.get(), std::chrono::milliseconds(DataSource::statementTimeoutMs() + 5000));
+}
+
+void StoreConnection::reportFailure(const QSqlError &error) const
+{
+    report(error, m_entry.isServer(), m_deadline && m_deadline->expired());
 }
 
 bool StoreConnection::prepareAndRun(QSqlQuery &query, const QString &statement,
                                     const QVariantList &values, bool reportRejected)
 {
     query.setForwardOnly(true);
+    const ServerDeadline::Watch watch = watchStatement();
     bool ok = false;
     if (values.isEmpty()) {
         // Nothing to bind; the server prepares no statement that makes tables or indexes.
@@ -189,7 +261,7 @@ bool StoreConnection::prepareAndRun(QSqlQuery &query, const QString &statement,
         ok = ok && query.exec();
     }
     if (!ok && reportRejected)
-        report(query.lastError(), m_entry.isServer());
+        reportFailure(query.lastError());
     return ok;
 }
 
@@ -237,9 +309,10 @@ bool StoreConnection::transaction()
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
     if (!m_open)
         return false;
+    const ServerDeadline::Watch watch = watchStatement();
     m_inTransaction = db.transaction();
     if (!m_inTransaction)
-        report(db.lastError(), m_entry.isServer());
+        reportFailure(db.lastError());
     return m_inTransaction;
 }
 
@@ -251,7 +324,14 @@ bool StoreConnection::writeTransaction()
         m_inTransaction = execute(QStringLiteral("begin immediate"));
         return m_inTransaction;
     }
-    return transaction();
+    // A machine that drops off in the middle of a write holds its locks for seconds, not until
+    // the server notices: its session ends when it stays silent inside the transaction. Another
+    // machine waits a few seconds for a lock, then is told to try again.
+    return transaction() &&
+           execute(
+               QStringLiteral("select set_config('idle_in_transaction_session_timeout', ?,"
+                              " true), set_config('lock_timeout', ?, true)"),
+               {QStringLiteral("%1ms").arg(IdleInWriteMs), QStringLiteral("%1ms").arg(LockWaitMs)});
 }
 
 bool StoreConnection::readSnapshot()
@@ -270,9 +350,10 @@ bool StoreConnection::commit()
     if (!m_open)
         return false;
     m_inTransaction = false;
+    const ServerDeadline::Watch watch = watchStatement();
     if (db.commit())
         return true;
-    report(db.lastError(), m_entry.isServer());
+    reportFailure(db.lastError());
     db.rollback();
     return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataSource.h"
+#include "ServerDeadline.h"
 
 #include <QSqlQuery>
 #include <QString>
@@ -41,6 +42,11 @@ public:
     StoreConnection(const StoreConnection &) = delete;
     StoreConnection &operator=(const StoreConnection &) = delete;
 
+    // On a server, how long a write transaction may stay silent before the server ends it, and
+    // how long a write waits for a lock another machine holds.
+    static constexpr int IdleInWriteMs = 10000;
+    static constexpr int LockWaitMs = 5000;
+
     bool isOpen() const { return m_open; }
     // The entry the connection was opened by.
     const DataSource::Entry &entry() const { return m_entry; }
@@ -74,11 +80,14 @@ private:
     bool prepareAndRun(QSqlQuery &query, const QString &statement, const QVariantList &values,
                        bool reportRejected = true);
     StoreCursor cursorOf(const QString &statement, const QVariantList &values, bool reportRejected);
+    ServerDeadline::Watch watchStatement();
+    void reportFailure(const QSqlError &error) const;
 
     QString m_name;
     DataSource::Entry m_entry;
     bool m_open = false;
     bool m_inTransaction = false;
+    std::unique_ptr<ServerDeadline> m_deadline; // on a server: ends a statement left unanswered
 };
 
 // The rows of one query, read by column position or name as text: a missing value reads as the

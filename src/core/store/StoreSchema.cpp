@@ -1,5 +1,6 @@
 #include "StoreSchema.h"
 
+#include "ServerLogSchema.h"
 #include "StoreConnection.h"
 #include "StoreFile.h"
 
@@ -139,6 +140,20 @@ bool isUnbuiltStore(const QString &path)
         });
 }
 
+// A new ledger's log is kept by the server from its first row. The log of an earlier version,
+// chained by the machines, is left to them until it has been checked with their key (see
+// LogKeeper); a login that does not own the tables leaves the log as it is.
+bool keepLogOnServer(StoreConnection &store)
+{
+    const std::optional<QStringList> state = store.firstColumn(
+        QStringLiteral("select (select count(*) from OperationLog) = 0"
+                       " and pg_has_role(c.relowner, 'USAGE')"
+                       " from pg_class c where c.oid = 'operationlog'::regclass"));
+    if (!state)
+        return false;
+    return state->value(0) != QLatin1String("true") || ServerLogSchema::install(store);
+}
+
 } // namespace
 
 namespace StoreSchema
@@ -263,18 +278,24 @@ CreateResult createServerStoreIfMissing(const DataSource::Entry &server)
     if (!store.transaction() ||
         !store.firstColumn(QStringLiteral("select pg_advisory_xact_lock(%1)").arg(SchemaLock)))
         return CreateResult::Failed;
-    const std::optional<QStringList> existing =
-        store.firstColumn(QStringLiteral("select count(*) from information_schema.tables"
-                                         " where table_schema = current_schema()"));
-    if (!existing)
+    StoreCursor existing =
+        store.query(QStringLiteral("select count(*), bool_or(pg_has_role(c.relowner, 'USAGE'))"
+                                   " from information_schema.tables t join pg_class c"
+                                   " on c.oid = (quote_ident(t.table_schema) || '.' ||"
+                                   " quote_ident(t.table_name))::regclass"
+                                   " where t.table_schema = current_schema()"));
+    if (!existing.next())
         return CreateResult::Failed;
+    // A clerk's login uses the ledger its owner made and completed.
+    if (existing.integer(0) > 0 && !existing.value(1).toBool())
+        return store.commit() ? CreateResult::AlreadyThere : CreateResult::Failed;
     const Run run = [&store](const QString &statement, const QVariantList &values) {
         return store.execute(statement, values);
     };
-    const bool created = existing->value(0) == QLatin1String("0");
+    const bool created = existing.integer(0) == 0;
     const bool done =
         (created ? createAll(Engine::Server, run) : createAdditions(Engine::Server, run)) &&
-        run(GbkFunction, {}) && store.commit();
+        run(GbkFunction, {}) && keepLogOnServer(store) && store.commit();
     if (!done)
         return CreateResult::Failed;
     return created ? CreateResult::Created : CreateResult::AlreadyThere;

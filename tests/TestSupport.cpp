@@ -460,3 +460,9 @@ LedgerLockHolder::~LedgerLockHolder()
                             QStringLiteral("zhelvo"));
     configuration.remove(QStringLiteral("Store/BusyTimeout"));
 }
+
+QString cannotOpenUnreadable()
+{
+    return onServerEngine() ? CannotOpen + QLatin1Char('\n') + Notices::ServerNoDatabase
+                            : CannotOpen;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/Notices.h"
 #include "core/settings/SettingsStore.h"
 #include "core/store/DataSource.h"
 #include "core/users/Session.h"
@@ -168,3 +169,5 @@ void chooseFromDataMenu(QWidget *mainWindow, char letter);
 bool inModifyMode(QWidget *mainWindow);
 
 inline const QString CannotOpen = QStringLiteral("不能打开数据库");
+// What the clerk is told of a store made unreadable: on the server, its database is gone.
+QString cannotOpenUnreadable();

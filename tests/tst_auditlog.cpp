@@ -87,9 +87,11 @@ void tamper(const ProgramFolderFixture &folder, const QString &statement)
     if (onServerEngine()) {
         // The one login an office uses for everything owns the log: it may lift the server's
         // guard, and the chain still names what it changed.
-        folder.exec("alter table OperationLog disable trigger operationlog_append_only");
+        runOnServer(folder.storeEntry(),
+                    "alter table OperationLog disable trigger operationlog_append_only");
         folder.exec(statement);
-        folder.exec("alter table OperationLog enable trigger operationlog_append_only");
+        runOnServer(folder.storeEntry(),
+                    "alter table OperationLog enable trigger operationlog_append_only");
         return;
     }
     QProcess sqlite;
@@ -135,6 +137,9 @@ private slots:
     void logThatRefusesItsRowKeepsTheReceipt();
     void tamperedRowIsNamed_data();
     void tamperedRowIsNamed();
+    void ledgerChangedBehindTheLogIsNamed_data();
+    void ledgerChangedBehindTheLogIsNamed();
+    void logDeletedWithItsKeyIsNoticed();
     void concurrentSavesKeepOneChain();
     void numberAuditFindsGapsDoublesVoidsAndBackwardDates();
     void numberAuditNamesTheDeletedFirstNumbers();
@@ -571,6 +576,68 @@ void AuditLogTest::tamperedRowIsNamed()
     QVERIFY2(verified.output.startsWith(named), qPrintable(verified.output));
 }
 
+void AuditLogTest::ledgerChangedBehindTheLogIsNamed_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("amount changed") << "update NewReceipt set money = 3000 where NO = '0000002'"
+                                    << "收据 0000002 的金额与记录不符：记录 10.00，账本 3000.00";
+    QTest::newRow("payer changed") << "update NewReceipt set name = '某某' where NO = '0000003'"
+                                   << "收据 0000003 的缴款单位或个人与记录不符：记录 丙，账本 某某";
+    QTest::newRow("voided") << "update NewReceipt set standby1 = '1' where NO = '0000005'"
+                            << "收据 0000005 的状态与记录不符：记录 （空），账本 1";
+    QTest::newRow("receipt inserted")
+        << "insert into NewReceipt (NO, Ndate, name, Nitems, payMoudle, money, company,"
+           " Naccountant, remark, standby1) values ('0000099', '2016-05-20 10:00:00', '己',"
+           " '', '', 5, '', '', '', '0')"
+        << "收据 0000099 在账本中，记录中没有保存它";
+    QTest::newRow("receipt deleted") << "delete from NewReceipt where NO = '0000004'"
+                                     << "收据 0000004 不在账本中，记录中没有删除它";
+    QTest::newRow("newest rows of the log deleted")
+        << "delete from OperationLog where id > (select max(id) - 2 from OperationLog)"
+        << "时少了 2 条";
+}
+
+// What an editor of the ledger or SQL changes without the program leaves no row in the log:
+// the check replays the log against the receipts and names each receipt that differs.
+void AuditLogTest::ledgerChangedBehindTheLogIsNamed()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, named);
+    CReceiptBookDlg *window = openMainWindow();
+    for (const char *payer : {"甲", "乙", "丙", "丁", "戊"}) {
+        fillForm(window, payer, "10");
+        chooseFromSaveMenu(window, 's');
+    }
+    QCOMPARE(verifyInTheWindow(), "记录完整");
+    tamper(*m_folder, statement);
+    QVERIFY2(verifyInTheWindow().contains(named), qPrintable(m_boxes->texts().join('\n')));
+    const Ran verified = runWithoutDisplay(m_folder->path(), "--verify-log");
+    QCOMPARE(verified.status, 1);
+    QVERIFY2(verified.output.contains(named), qPrintable(verified.output));
+}
+
+// The log emptied (and on a ledger file its key deleted too): the next save starts a chain of
+// its own that checks out, but the check remembers how long the log was.
+void AuditLogTest::logDeletedWithItsKeyIsNoticed()
+{
+    CReceiptBookDlg *window = openMainWindow();
+    for (const char *payer : {"甲", "乙"}) {
+        fillForm(window, payer, "10");
+        chooseFromSaveMenu(window, 's');
+    }
+    QCOMPARE(verifyInTheWindow(), "记录完整");
+    const QString rowsBefore = m_folder->rows("select count(*) from OperationLog")[0][0];
+    tamper(*m_folder, "delete from OperationLog");
+    if (!onServerEngine())
+        QVERIFY(QFile::remove(LogKey::pathFor(m_folder->storeEntry())));
+    fillForm(window, "丙", "10");
+    chooseFromSaveMenu(window, 's');
+    QCOMPARE(m_folder->rows("select count(*) from NewReceipt")[0][0], "3");
+    const QString named = QStringLiteral("时少了 %1 条").arg(rowsBefore);
+    QVERIFY2(verifyInTheWindow().contains(named), qPrintable(m_boxes->texts().join('\n')));
+}
+
 void AuditLogTest::concurrentSavesKeepOneChain()
 {
     std::vector<std::unique_ptr<QProcess>> clients;
@@ -643,6 +710,8 @@ QList<QStringList> AuditLogTest::auditInTheWindow(const QDate &firstDay, const Q
 
 void AuditLogTest::logKeyIsItsOwnersAlone()
 {
+    if (onServerEngine())
+        QSKIP("the server keeps its log's key itself");
     const QString key = LogKey::pathFor(m_folder->storeEntry());
     QVERIFY(!QFile::exists(key));
     CReceiptBookDlg *window = openMainWindow();
@@ -693,7 +762,7 @@ void AuditLogTest::logWindowFiltersAndSorts()
     }
     ledgerList()->selectOnly(0);
     chooseFromRecordMenuByKeys(ledgerList(), 'r');
-    m_folder->exec("update OperationLog set userName = '张三' where id = 2");
+    tamper(*m_folder, "update OperationLog set userName = '张三' where id = 2");
     QStringList byDefault;
     QStringList filtered;
     QStringList sorted;
@@ -766,6 +835,8 @@ void AuditLogTest::directLoginIsRecorded()
 
 void AuditLogTest::lostKeyRefusesChangesUntilANewOneIsMade()
 {
+    if (onServerEngine())
+        QSKIP("the server keeps its log's key itself");
     CReceiptBookDlg *window = openMainWindow();
     fillForm(window, "甲", "10");
     chooseFromSaveMenu(window, 's');

@@ -148,7 +148,7 @@ void LedgerTest::unreadableStoreKeepsTheRows()
     folder.makeStoreUnreadable();
     MessageBoxRecorder boxes;
     QVERIFY(!ledger.FillLedger(Ledger::AllReceipts));
-    QCOMPARE(boxes.texts(), QStringList{CannotOpen});
+    QCOMPARE(boxes.texts(), QStringList{cannotOpenUnreadable()});
     QCOMPARE(rows.rowCount(), 1);
 }
 

@@ -53,8 +53,7 @@ private:
 
     // A start of the program on the machine whose configuration is in the folder: "登录" when
     // it opens the login window, where `logIn` may log in; otherwise the main window's title.
-    QString start(const QString &machine,
-                  const std::function<void(QWidget *login)> &logIn = {});
+    QString start(const QString &machine, const std::function<void(QWidget *login)> &logIn = {});
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
     std::unique_ptr<MessageBoxRecorder> m_boxes;
@@ -293,7 +292,7 @@ void LoginTest::unreachableStoreLeavesTheListEmpty()
     CLoginDlg login(m_folder->session());
     login.show();
     QCOMPARE(login.findChild<QComboBox *>("1002")->count(), 0);
-    QCOMPARE(m_boxes->texts(), QStringList{CannotOpen});
+    QCOMPARE(m_boxes->texts(), QStringList{cannotOpenUnreadable()});
 }
 
 void LoginTest::ordinaryUserIsRestrictedHoweverTheyLogIn_data()

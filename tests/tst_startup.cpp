@@ -124,7 +124,8 @@ void StartupTest::serverThatDoesNotAnswerIsReportedOnce()
     MessageBoxRecorder boxes;
     const StartupSettings startup = CReceiptBookApp(folder.path()).prepare();
     QVERIFY(QFile::exists(folder.filePath("FontSet.ini")));
-    QCOMPARE(boxes.texts(), QStringList{CannotOpen});
+    QCOMPARE(boxes.texts(),
+             QStringList{CannotOpen + QLatin1Char('\n') + Notices::ServerUnreachable});
     // The entry stays as the office set it, and no store file is made in the folder.
     QVERIFY(DataSource::lookup().isServer());
     QVERIFY(!QFile::exists(folder.storePath()));

@@ -174,17 +174,21 @@ bool compareWithHead(StoreConnection &store, LogChain::Verdict &verdict)
     const std::optional<LogHead> head = LogHead::remembered(store.entry());
     if (!head || replacedSince(store, head->at))
         return true;
-    StoreCursor row = store.query(
-        QStringLiteral("select (select max(id) from OperationLog), hash from OperationLog"
-                       " where id = ? union all select max(id), null from OperationLog"),
-        {head->rows});
+    StoreCursor row =
+        store.query(QStringLiteral("select (select max(id) from OperationLog),"
+                                   " (select hash from OperationLog order by id limit 1),"
+                                   " (select hash from OperationLog where id = ?)"),
+                    {head->rows});
     if (!row.isValid() || !row.next())
         return false;
     const qint64 newest = row.integer(0);
-    if (newest < head->rows) {
+    if (row.text(1) != head->firstHash) {
+        verdict.rowsMissing = head->rows; // none of them is left
+        verdict.fullAt = head->at;
+    } else if (newest < head->rows) {
         verdict.rowsMissing = head->rows - newest;
         verdict.fullAt = head->at;
-    } else if (row.text(1) != head->lastHash) {
+    } else if (row.text(2) != head->lastHash) {
         verdict.endReplaced = true;
         verdict.fullAt = head->at;
     }

@@ -11,6 +11,7 @@
 // ("记录比 2026-12-13 10:00 时少了 3 条") is seen at the next check. A server keeps its own.
 struct LogHead {
     qint64 rows = 0;
+    QString firstHash; // a log replaced whole starts with another row
     QString lastHash;
     QString at; // when its newest row was written, as the log writes times
 

@@ -54,11 +54,14 @@ QString replayStatement()
 QString firstDifference(const QString &logged, const QStringList &stored)
 {
     const QJsonObject fields = QJsonDocument::fromJson(logged.toUtf8()).object();
+    const auto shown = [](const QString &value) {
+        return value.isEmpty() ? QStringLiteral("（空）") : value;
+    };
     for (int column = 0; column < namedColumns().size(); ++column) {
         const QString was = fields.value(namedColumns()[column].first).toString();
         if (was != stored.value(column))
             return QStringLiteral("%1与记录不符：记录 %2，账本 %3")
-                .arg(namedColumns()[column].second, was, stored.value(column));
+                .arg(namedColumns()[column].second, shown(was), shown(stored.value(column)));
     }
     return QStringLiteral("与记录不符");
 }

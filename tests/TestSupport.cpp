@@ -80,6 +80,11 @@ bool onServerEngine()
     return qEnvironmentVariable("ZHELVO_TEST_ENGINE") == QLatin1String("server");
 }
 
+void onOwnConnection(const DataSource::Entry &entry, const std::function<void(QSqlQuery &)> &work)
+{
+    withStore(entry, work);
+}
+
 void runOnServer(const DataSource::Entry &entry, const QString &statement)
 {
     // Not prepared: the server prepares no statement that makes or drops a database.

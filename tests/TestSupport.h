@@ -15,6 +15,8 @@
 #include <QVariantList>
 
 #include <functional>
+
+class QSqlQuery;
 #include <memory>
 #include <optional>
 
@@ -22,6 +24,8 @@
 std::optional<DataSource::Entry> testServer();
 // Whether the test runs on the server engine (ZHELVO_TEST_ENGINE=server).
 bool onServerEngine();
+// A connection of the test's own to a store, with the entry's login, around the program's.
+void onOwnConnection(const DataSource::Entry &entry, const std::function<void(QSqlQuery &)> &work);
 // Runs a statement on the server database of the entry, on a connection of the test's own.
 void runOnServer(const DataSource::Entry &entry, const QString &statement);
 

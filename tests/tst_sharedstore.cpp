@@ -17,11 +17,14 @@
 #include "gui/settings/LedgerMaintenance.h"
 
 #include <QComboBox>
+#include <QDirIterator>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -122,6 +125,79 @@ void fillEveryKind(const ProgramFolderFixture &folder)
     folder.exec("insert into COMPANY_ITEMS (items) values ('某某公司')");
 }
 
+// Another computer: a home and configuration of its own, nothing copied from this one.
+class Machine
+{
+public:
+    struct Ran {
+        int status = -1;
+        QString output;
+        QString errors;
+    };
+
+    Ran run(const QString &program, const QStringList &arguments) const
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", m_home.path());
+        environment.insert("XDG_CONFIG_HOME", m_home.path() + "/.config");
+        environment.insert("XDG_DATA_HOME", m_home.path() + "/.local/share");
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(m_home.path());
+        process.start(program, arguments);
+        if (!process.waitForFinished(120000))
+            return {};
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+    Ran zhelvo(const QStringList &arguments) const
+    {
+        return run(QStringLiteral(ZHELVO_PROGRAM), arguments);
+    }
+    Ran save(int receipts) const
+    {
+        return run(QStringLiteral(ZHELVO_SAVE_RECEIPTS), {QString::number(receipts)});
+    }
+    // Every key file the machine holds.
+    QStringList keyFiles() const
+    {
+        QStringList found;
+        QDirIterator files(m_home.path(), {"*.key"}, QDir::Files | QDir::Hidden,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext())
+            found << files.next();
+        return found;
+    }
+
+private:
+    QTemporaryDir m_home;
+};
+
+// The connection line --setup-server prints for the machines.
+QString clerkLine(const QString &output)
+{
+    const QRegularExpressionMatch line =
+        QRegularExpression("zhelvo --use-server \"([^\"]+)\"").match(output);
+    return line.captured(1);
+}
+
+// Saves on each machine, then checks the log from each: one chain, every number once.
+void verifyMachinesShareOneLog(const std::vector<std::unique_ptr<Machine>> &machines,
+                               const ProgramFolderFixture &folder)
+{
+    for (const auto &machine : machines) {
+        const Machine::Ran saved = machine->save(3);
+        QVERIFY2(saved.status == 0, qPrintable(saved.errors));
+    }
+    for (const auto &machine : machines) {
+        const Machine::Ran verified = machine->zhelvo({"--verify-log"});
+        QCOMPARE(verified.output.trimmed(), "记录完整");
+        QCOMPARE(verified.status, 0);
+        QCOMPARE(machine->keyFiles(), QStringList());
+    }
+    verifyNumbering(folder, 3 * int(machines.size()));
+}
+
 } // namespace
 
 // Several clerks saving into one store at the same moment.
@@ -145,6 +221,8 @@ private slots:
     void copyToServerShowsItsProgressOnTheTerminal();
     void machinesStartingAtOnceMakeOneSchema();
     void serverFailuresAreSaidInChinese();
+    void setUpOnceThenEveryMachineSavesAndNoneRewritesTheLog();
+    void oneLoginForEverythingNeedsNoFileCopied();
 };
 
 void SharedStoreTest::clientsSavingAtOnceGetDistinctConsecutiveNumbers()
@@ -573,6 +651,71 @@ void SharedStoreTest::serverFailuresAreSaidInChinese()
     QVERIFY(!boxes.requests()[0].details.isEmpty());
     QVERIFY2(boxes.requests()[1].details.contains("nobody_here"),
              qPrintable(boxes.requests()[1].details));
+}
+
+void SharedStoreTest::setUpOnceThenEveryMachineSavesAndNoneRewritesTheLog()
+{
+    if (!onServerEngine())
+        QSKIP("needs the test server");
+    const ProgramFolderFixture folder(ProgramFolderFixture::Store::None);
+    const DataSource::Entry owner = folder.storeEntry();
+    std::vector<std::unique_ptr<Machine>> machines;
+    for (int i = 0; i < 3; ++i)
+        machines.push_back(std::make_unique<Machine>());
+    // The office's administrator, once, with the login that owns the database.
+    const Machine::Ran setUp = machines[0]->zhelvo({"--setup-server", connectionString(owner)});
+    QVERIFY2(setUp.status == 0, qPrintable(setUp.errors));
+    const QString line = clerkLine(setUp.output);
+    QVERIFY2(line.contains("user=" + owner.database + "_clerk"), qPrintable(setUp.output));
+    // Every machine with that line alone.
+    machines.erase(machines.begin());
+    for (const auto &machine : machines)
+        QCOMPARE(machine->zhelvo({"--use-server", line}).status, 0);
+    verifyMachinesShareOneLog(machines, folder);
+
+    // The clerks' login reads the log and appends through the server, nothing more.
+    DataSource::Entry clerk = owner;
+    clerk.user = owner.database + "_clerk";
+    const QStringList refused = {
+        "update OperationLog set userName = 'x' where id = 1",
+        "update OperationLog set hash = hash",
+        "delete from OperationLog where id = (select max(id) from OperationLog)",
+        "truncate OperationLog",
+        "insert into OperationLog (id, loggedAt, userName, machine, action, receiptNo,"
+        " fieldsBefore, fieldsAfter, hash) values (100, '', '', '', 'save', '', '', '', '')",
+        "select key from zhelvo_log_key",
+        "update zhelvo_log_head set rows = 0",
+        "select zhelvo_rechain_log()",
+        "alter table OperationLog disable trigger operationlog_append_only",
+    };
+    onOwnConnection(clerk, [&refused](QSqlQuery &query) {
+        QVERIFY(query.exec("select count(*) from OperationLog") && query.next());
+        QVERIFY(query.value(0).toInt() > 0);
+        for (const QString &statement : refused) {
+            QVERIFY2(!query.exec(statement), qPrintable(statement));
+            QVERIFY2(query.lastError().nativeErrorCode() == "42501",
+                     qPrintable(statement + ": " + query.lastError().text()));
+        }
+    });
+    QCOMPARE(machines[0]->zhelvo({"--verify-log"}).status, 0);
+}
+
+// An office that gives every machine the login that owns the database: the server still keeps
+// the key, and the second machine saves without a file from the first (its log is then only as
+// strong as that login).
+void SharedStoreTest::oneLoginForEverythingNeedsNoFileCopied()
+{
+    if (!onServerEngine())
+        QSKIP("needs the test server");
+    const ProgramFolderFixture folder(ProgramFolderFixture::Store::None);
+    std::vector<std::unique_ptr<Machine>> machines;
+    for (int i = 0; i < 2; ++i) {
+        machines.push_back(std::make_unique<Machine>());
+        QCOMPARE(
+            machines.back()->zhelvo({"--use-server", connectionString(folder.storeEntry())}).status,
+            0);
+    }
+    verifyMachinesShareOneLog(machines, folder);
 }
 
 QTEST_MAIN(SharedStoreTest)

@@ -14,6 +14,7 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QMenu>
 #include <QMessageBox>
@@ -470,4 +471,39 @@ QString cannotOpenUnreadable()
 {
     return onServerEngine() ? CannotOpen + QLatin1Char('\n') + Notices::ServerNoDatabase
                             : CannotOpen;
+}
+
+std::unique_ptr<QProcess> Machine::start(const QString &program, const QStringList &arguments) const
+{
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", m_home.path());
+    environment.insert("XDG_CONFIG_HOME", m_home.path() + "/.config");
+    environment.insert("XDG_DATA_HOME", m_home.path() + "/.local/share");
+    process->setProcessEnvironment(environment);
+    process->setWorkingDirectory(m_home.path());
+    if (m_prefix.isEmpty())
+        process->start(program, arguments);
+    else
+        process->start(m_prefix.first(), m_prefix.mid(1) + QStringList{program} + arguments);
+    return process;
+}
+
+Machine::Ran Machine::run(const QString &program, const QStringList &arguments) const
+{
+    const std::unique_ptr<QProcess> process = start(program, arguments);
+    if (!process->waitForFinished(120000))
+        return {};
+    return {process->exitCode(), QString::fromUtf8(process->readAllStandardOutput()),
+            QString::fromUtf8(process->readAllStandardError())};
+}
+
+QStringList Machine::keyFiles() const
+{
+    QStringList found;
+    QDirIterator files(m_home.path(), {"*.key"}, QDir::Files | QDir::Hidden,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext())
+        found << files.next();
+    return found;
 }

@@ -172,6 +172,30 @@ void chooseFromDataMenu(QWidget *mainWindow, char letter);
 // Whether the main window's form corrects a stored receipt: button 6 says so.
 bool inModifyMode(QWidget *mainWindow);
 
+// Another computer: a home and configuration of its own, nothing copied from this one. Its
+// programs run through `prefix` when one is given ("ip netns exec …": a network of its own).
+class Machine
+{
+public:
+    explicit Machine(const QStringList &prefix = {}) : m_prefix(prefix) {}
+
+    struct Ran {
+        int status = -1;
+        QString output;
+        QString errors;
+    };
+    // Runs the program to its end.
+    Ran run(const QString &program, const QStringList &arguments) const;
+    // Starts the program and leaves it running.
+    std::unique_ptr<QProcess> start(const QString &program, const QStringList &arguments) const;
+    // Every key file the machine holds.
+    QStringList keyFiles() const;
+
+private:
+    QTemporaryDir m_home;
+    QStringList m_prefix;
+};
+
 inline const QString CannotOpen = QStringLiteral("不能打开数据库");
 // What the clerk is told of a store made unreadable: on the server, its database is gone.
 QString cannotOpenUnreadable();

@@ -125,54 +125,6 @@ void fillEveryKind(const ProgramFolderFixture &folder)
     folder.exec("insert into COMPANY_ITEMS (items) values ('某某公司')");
 }
 
-// Another computer: a home and configuration of its own, nothing copied from this one.
-class Machine
-{
-public:
-    struct Ran {
-        int status = -1;
-        QString output;
-        QString errors;
-    };
-
-    Ran run(const QString &program, const QStringList &arguments) const
-    {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", m_home.path());
-        environment.insert("XDG_CONFIG_HOME", m_home.path() + "/.config");
-        environment.insert("XDG_DATA_HOME", m_home.path() + "/.local/share");
-        process.setProcessEnvironment(environment);
-        process.setWorkingDirectory(m_home.path());
-        process.start(program, arguments);
-        if (!process.waitForFinished(120000))
-            return {};
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
-    }
-    Ran zhelvo(const QStringList &arguments) const
-    {
-        return run(QStringLiteral(ZHELVO_PROGRAM), arguments);
-    }
-    Ran save(int receipts) const
-    {
-        return run(QStringLiteral(ZHELVO_SAVE_RECEIPTS), {QString::number(receipts)});
-    }
-    // Every key file the machine holds.
-    QStringList keyFiles() const
-    {
-        QStringList found;
-        QDirIterator files(m_home.path(), {"*.key"}, QDir::Files | QDir::Hidden,
-                           QDirIterator::Subdirectories);
-        while (files.hasNext())
-            found << files.next();
-        return found;
-    }
-
-private:
-    QTemporaryDir m_home;
-};
-
 // The connection line --setup-server prints for the machines.
 QString clerkLine(const QString &output)
 {
@@ -186,11 +138,11 @@ void verifyMachinesShareOneLog(const std::vector<std::unique_ptr<Machine>> &mach
                                const ProgramFolderFixture &folder)
 {
     for (const auto &machine : machines) {
-        const Machine::Ran saved = machine->save(3);
+        const Machine::Ran saved = machine->run(ZHELVO_SAVE_RECEIPTS, {"3"});
         QVERIFY2(saved.status == 0, qPrintable(saved.errors));
     }
     for (const auto &machine : machines) {
-        const Machine::Ran verified = machine->zhelvo({"--verify-log"});
+        const Machine::Ran verified = machine->run(ZHELVO_PROGRAM, {"--verify-log"});
         QCOMPARE(verified.output.trimmed(), "记录完整");
         QCOMPARE(verified.status, 0);
         QCOMPARE(machine->keyFiles(), QStringList());
@@ -663,14 +615,15 @@ void SharedStoreTest::setUpOnceThenEveryMachineSavesAndNoneRewritesTheLog()
     for (int i = 0; i < 3; ++i)
         machines.push_back(std::make_unique<Machine>());
     // The office's administrator, once, with the login that owns the database.
-    const Machine::Ran setUp = machines[0]->zhelvo({"--setup-server", connectionString(owner)});
+    const Machine::Ran setUp =
+        machines[0]->run(ZHELVO_PROGRAM, {"--setup-server", connectionString(owner)});
     QVERIFY2(setUp.status == 0, qPrintable(setUp.errors));
     const QString line = clerkLine(setUp.output);
     QVERIFY2(line.contains("user=" + owner.database + "_clerk"), qPrintable(setUp.output));
     // Every machine with that line alone.
     machines.erase(machines.begin());
     for (const auto &machine : machines)
-        QCOMPARE(machine->zhelvo({"--use-server", line}).status, 0);
+        QCOMPARE(machine->run(ZHELVO_PROGRAM, {"--use-server", line}).status, 0);
     verifyMachinesShareOneLog(machines, folder);
 
     // The clerks' login reads the log and appends through the server, nothing more.
@@ -697,7 +650,7 @@ void SharedStoreTest::setUpOnceThenEveryMachineSavesAndNoneRewritesTheLog()
                      qPrintable(statement + ": " + query.lastError().text()));
         }
     });
-    QCOMPARE(machines[0]->zhelvo({"--verify-log"}).status, 0);
+    QCOMPARE(machines[0]->run(ZHELVO_PROGRAM, {"--verify-log"}).status, 0);
 }
 
 // An office that gives every machine the login that owns the database: the server still keeps
@@ -711,9 +664,10 @@ void SharedStoreTest::oneLoginForEverythingNeedsNoFileCopied()
     std::vector<std::unique_ptr<Machine>> machines;
     for (int i = 0; i < 2; ++i) {
         machines.push_back(std::make_unique<Machine>());
-        QCOMPARE(
-            machines.back()->zhelvo({"--use-server", connectionString(folder.storeEntry())}).status,
-            0);
+        QCOMPARE(machines.back()
+                     ->run(ZHELVO_PROGRAM, {"--use-server", connectionString(folder.storeEntry())})
+                     .status,
+                 0);
     }
     verifyMachinesShareOneLog(machines, folder);
 }

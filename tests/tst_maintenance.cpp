@@ -647,7 +647,8 @@ void MaintenanceTest::restoreWhileAnotherCopySavesLosesNoAcknowledgedReceipt()
     QVERIFY(StoreMaintenance::backup(live(), file("backup.zvd")));
     QProcess clerk;
     clerk.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    clerk.start(QStringLiteral(ZHELVO_SAVE_RECEIPTS), {QStringLiteral("300")});
+    // Enough receipts to outlast several restores on a loaded machine.
+    clerk.start(QStringLiteral(ZHELVO_SAVE_RECEIPTS), {QStringLiteral("1000")});
     QVERIFY(clerk.waitForStarted());
     m_openAnswer = file("backup.zvd");
     int restores = 0;
@@ -662,8 +663,8 @@ void MaintenanceTest::restoreWhileAnotherCopySavesLosesNoAcknowledgedReceipt()
     QVERIFY2(m_exits.size() >= 3, qPrintable(m_boxes->texts().join(" | ")));
     const QStringList acknowledged =
         QString::fromUtf8(clerk.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(acknowledged.size(), 300);
-    QCOMPARE(QSet<QString>(acknowledged.begin(), acknowledged.end()).size(), 300);
+    QCOMPARE(acknowledged.size(), 1000);
+    QCOMPARE(QSet<QString>(acknowledged.begin(), acknowledged.end()).size(), 1000);
     QSet<QString> kept;
     const QStringList ledgers = keptLedgers() << live();
     for (const QString &ledger : ledgers) {

@@ -18,6 +18,7 @@
 
 #include <QComboBox>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -29,6 +30,10 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -173,6 +178,7 @@ private slots:
     void copyToServerShowsItsProgressOnTheTerminal();
     void machinesStartingAtOnceMakeOneSchema();
     void serverFailuresAreSaidInChinese();
+    void frozenServerFailsTheSaveWithinItsBoundWhileTheWindowPaints();
     void setUpOnceThenEveryMachineSavesAndNoneRewritesTheLog();
     void oneLoginForEverythingNeedsNoFileCopied();
 };
@@ -603,6 +609,93 @@ void SharedStoreTest::serverFailuresAreSaidInChinese()
     QVERIFY(!boxes.requests()[0].details.isEmpty());
     QVERIFY2(boxes.requests()[1].details.contains("nobody_here"),
              qPrintable(boxes.requests()[1].details));
+}
+
+// Counts the paints of a window.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The server process of a save stops answering altogether (as a server frozen by its machine):
+// neither the server's own statement limit nor a cancel can end the statement, so the program
+// ends it itself when its bound has passed; the window paints meanwhile.
+void SharedStoreTest::frozenServerFailsTheSaveWithinItsBoundWhileTheWindowPaints()
+{
+    if (!onServerEngine())
+        QSKIP("needs the test server");
+    if (geteuid() != 0)
+        QSKIP("stopping a server process needs root");
+    ProgramFolderFixture folder;
+    QSettings configuration(QSettings::IniFormat, QSettings::UserScope, "Zhelvo", "zhelvo");
+    configuration.setValue("Server/StatementTimeout", 2);
+    configuration.sync();
+    MessageBoxRecorder boxes;
+    CReceiptBookDlg window(folder.session(), folder.settings());
+    showAsAdministrator(folder, window);
+    const DataSource::Entry server = folder.storeEntry();
+    // The save's server process is caught waiting for the numbering lock, and stopped.
+    QProcess holder;
+    holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    holder.setWorkingDirectory(folder.path()); // an earlier test's folder may be gone
+    holder.start("psql", {connectionString(server), "-c",
+                          "begin; lock table USER_SET in exclusive mode;"
+                          " select pg_sleep(30); rollback;"});
+    const QString waiting = "select l.pid from pg_locks l join pg_class c on c.oid = l.relation"
+                            " where c.relname = 'user_set' and not l.granted";
+    QTRY_COMPARE_WITH_TIMEOUT(
+        folder.rows("select count(*) from pg_locks l join pg_class c on c.oid = l.relation"
+                    " where c.relname = 'user_set' and l.granted and l.mode = 'ExclusiveLock'"),
+        (QList<QStringList>{{"1"}}), 10000);
+    PaintCounter counter;
+    window.installEventFilter(&counter);
+    qint64 stopped = 0;
+    int paintsWhileStopped = 0;
+    QTimer freezer;
+    QObject::connect(&freezer, &QTimer::timeout, [&] {
+        window.update();
+        if (stopped != 0)
+            return;
+        const QList<QStringList> pids = folder.rows(waiting);
+        if (pids.isEmpty())
+            return;
+        stopped = pids[0][0].toLongLong();
+        ::kill(pid_t(stopped), SIGSTOP);
+        paintsWhileStopped = -counter.paints;
+        holder.kill();
+    });
+    freezer.start(20);
+    QLineEdit *payer = window.findChild<QComboBox *>("1037")->lineEdit();
+    typeInto(payer, QStringLiteral("张三"));
+    window.findChild<QLineEdit *>("1023")->setText("5");
+    QElapsedTimer took;
+    took.start();
+    chooseFromSaveMenu(&window, 's');
+    const qint64 tookMs = took.elapsed();
+    paintsWhileStopped += counter.paints;
+    freezer.stop();
+    configuration.remove("Server");
+    QVERIFY(stopped != 0);
+    ::kill(pid_t(stopped), SIGCONT);
+    runOnServer(server, QStringLiteral("select pg_terminate_backend(%1)").arg(stopped));
+    holder.waitForFinished();
+    // The bound: the statement limit of 2 s and 5 s for the answer to arrive.
+    QVERIFY2(tookMs >= 6000 && tookMs <= 12000, qPrintable(QString::number(tookMs)));
+    QVERIFY2(paintsWhileStopped > 10, qPrintable(QString::number(paintsWhileStopped)));
+    QCOMPARE(boxes.texts(), QStringList{Notices::ServerTooSlow});
+    QCOMPARE(payer->text(), "张三");
+    QCOMPARE(storedCount(folder), 0);
+    QCOMPARE(folder.rows("select count(*) from OperationLog where action = 'save'"),
+             QList<QStringList>{{"0"}});
 }
 
 void SharedStoreTest::setUpOnceThenEveryMachineSavesAndNoneRewritesTheLog()

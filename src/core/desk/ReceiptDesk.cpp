@@ -1,6 +1,7 @@
 #include "ReceiptDesk.h"
 
 #include "core/base/TextNumber.h"
+#include "core/base/WorkThread.h"
 #include "core/receipts/AmountCapitals.h"
 #include "core/receipts/Ledger.h"
 #include "core/receipts/LedgerRows.h"
@@ -102,8 +103,10 @@ ReceiptDesk::Saved ReceiptDesk::save(const Form &form)
 ReceiptDesk::Saved ReceiptDesk::insert(const Receipt &receipt)
 {
     StoredSettings defaults = defaultsAfter(receipt);
-    const std::optional<ReceiptStore::Inserted> inserted =
-        ReceiptStore::InsertReceipt(m_session.userName, receipt, defaults, nextNumber());
+    const QString userName = m_session.userName;
+    const QString next = nextNumber();
+    const std::optional<ReceiptStore::Inserted> inserted = WorkThread::runAndWait(
+        [&] { return ReceiptStore::InsertReceipt(userName, receipt, defaults, next); });
     if (!inserted)
         return {};
     if (!inserted->numberHeldBy.isEmpty())

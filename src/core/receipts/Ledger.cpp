@@ -3,6 +3,7 @@
 #include "LedgerRows.h"
 #include "ReceiptStore.h"
 #include "core/base/TextNumber.h"
+#include "core/base/WorkThread.h"
 #include "core/store/StoreConnection.h"
 
 #include <QFontMetrics>
@@ -183,8 +184,8 @@ std::optional<Ledger::Modified> Ledger::modifyReceipt(const QString &userName, c
     const int row = rowOfId(id);
     // What the summary counted for the row, read before the store changes.
     const Money::Fen counted = row >= 0 ? countedAmount(row) : 0;
-    const std::optional<ReceiptStore::Updated> updated =
-        ReceiptStore::UpdateReceipt(userName, id, receipt, defaults);
+    const std::optional<ReceiptStore::Updated> updated = WorkThread::runAndWait(
+        [&] { return ReceiptStore::UpdateReceipt(userName, id, receipt, defaults); });
     if (!updated)
         return std::nullopt;
     if (!updated->found)

@@ -166,8 +166,9 @@ QString openFailureText(Opened opened, bool server, const QString &reason)
 // The socket of a server connection, for its deadline; -1 when there is none.
 int serverSocket(const QSqlDatabase &db)
 {
+    // The server's driver hands its connection under the name of libpq's own structure.
     const QVariant handle = db.driver()->handle();
-    if (qstrcmp(handle.typeName(), "PGconn*") != 0)
+    if (qstrcmp(handle.typeName(), "pg_conn*") != 0)
         return -1;
     return PQsocket(*static_cast<PGconn *const *>(handle.constData()));
 }

@@ -32,6 +32,7 @@
 #include "gui/settings/CSettingsDlg.h"
 #include "gui/settings/LedgerMaintenance.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QEventLoop>
@@ -463,7 +464,10 @@ std::optional<ReceiptDesk::Saved> CReceiptBookDlg::SaveReceipt()
     if (!m_saveButton->isEnabled())
         return std::nullopt; // a locked form is for reading only
     readForm();
+    // The window keeps painting while the store keeps the save waiting.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     const ReceiptDesk::Saved saved = m_desk->save(m_values.form);
+    QApplication::restoreOverrideCursor();
     switch (saved.outcome) {
     case ReceiptDesk::Outcome::EmptyAmount:
         MessageBoxes::warn(this, QStringLiteral("金额没有填写，无收据内容可保存!"));

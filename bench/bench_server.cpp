@@ -1,8 +1,10 @@
 // Measures the ledger on a shared PostgreSQL server: receipts saved per second by 1, 4 and 8
-// clients at once, and a fill of the ledger with every receipt shown, its first screen, against
-// a bare forward-only read of the same rows through QPSQL; then header-click sorts.
-// Usage: ZHELVO_BENCH_SERVER="host=... port=... user=... dbname=..." bench_server [receipts]
-// (default 100000). A database of its own is made on that server and dropped at the end.
+// clients at once, with the log kept by the server and, beside it, with the log chained by the
+// machines themselves (as ledgers of earlier versions keep it), and a fill of the ledger with every
+// receipt shown, its first screen, against a bare forward-only read of the same rows through QPSQL;
+// then header-click sorts. Usage: ZHELVO_BENCH_SERVER="host=... port=... user=... dbname=..."
+// bench_server [receipts] (default 100000). A database of its own is made on that server and
+// dropped at the end.
 
 #include "BenchSupport.h"
 
@@ -85,7 +87,6 @@ void measureLedger(const DataSource::Entry &server, int receipts)
         DataSource::storeFile(DataSource::databasePath(generated.path()));
     DataSource::useServer(server);
     QString refused;
-    runOn(server, QStringLiteral("delete from NewReceipt"));
     if (!StoreCopy::copy(file, server, &refused)) {
         std::printf("  the generated receipts could not be copied to the server\n");
         return;
@@ -139,12 +140,28 @@ int main(int argc, char *argv[])
     runOn(*admin, QStringLiteral("create database ") + database);
     DataSource::Entry server = *admin;
     server.database = database;
-    DataSource::useServer(server);
+    // The same saves on a ledger whose log the machines chain with a key of their own.
+    DataSource::Entry machinesChain = *admin;
+    machinesChain.database = database + QStringLiteral("_machines");
+    runOn(*admin, QStringLiteral("create database ") + machinesChain.database);
     StoreSchema::createServerStoreIfMissing(server);
-    std::printf("Saves on %s\n", qPrintable(server.serverName()));
-    for (int clients : {1, 4, 8})
-        measureSaves(clients);
-    measureLedger(server, argc > 1 ? QByteArray(argv[1]).toInt() : 100000);
-    runOn(*admin, QStringLiteral("drop database %1 with (force)").arg(database));
+    StoreSchema::createServerStoreIfMissing(machinesChain);
+    runOn(machinesChain, QStringLiteral("drop function zhelvo_append_log, zhelvo_verify_log,"
+                                        " zhelvo_rechain_log cascade"));
+    for (const DataSource::Entry &ledger : {server, machinesChain}) {
+        DataSource::useServer(ledger);
+        std::printf("Saves on %s, the log kept by %s\n", qPrintable(ledger.serverName()),
+                    ledger.database == database ? "the server" : "the machines");
+        for (int clients : {1, 4, 8})
+            measureSaves(clients);
+    }
+    // The ledger's fill on a database of its own: the saves' log stays where it is.
+    DataSource::Entry ledger = *admin;
+    ledger.database = database + QStringLiteral("_ledger");
+    runOn(*admin, QStringLiteral("create database ") + ledger.database);
+    StoreSchema::createServerStoreIfMissing(ledger);
+    measureLedger(ledger, argc > 1 ? QByteArray(argv[1]).toInt() : 100000);
+    for (const QString &made : {database, machinesChain.database, ledger.database})
+        runOn(*admin, QStringLiteral("drop database %1 with (force)").arg(made));
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "core/audit/LogChain.h"
+#include "core/audit/LogKey.h"
 #include "core/audit/OperationLog.h"
 #include "core/base/Notices.h"
 
@@ -178,9 +179,12 @@ private slots:
     void copyToServerShowsItsProgressOnTheTerminal();
     void machinesStartingAtOnceMakeOneSchema();
     void serverFailuresAreSaidInChinese();
+    void openFailuresAreSaidInChinese_data();
+    void openFailuresAreSaidInChinese();
     void frozenServerFailsTheSaveWithinItsBoundWhileTheWindowPaints();
     void setUpOnceThenEveryMachineSavesAndNoneRewritesTheLog();
     void oneLoginForEverythingNeedsNoFileCopied();
+    void logTheMachinesKeptIsHandedToTheServerWhereItsKeyIs();
 };
 
 void SharedStoreTest::clientsSavingAtOnceGetDistinctConsecutiveNumbers()
@@ -611,6 +615,59 @@ void SharedStoreTest::serverFailuresAreSaidInChinese()
              qPrintable(boxes.requests()[1].details));
 }
 
+void SharedStoreTest::openFailuresAreSaidInChinese_data()
+{
+    QTest::addColumn<QString>("role");     // made for the case, then dropped
+    QTest::addColumn<QString>("user");     // empty: the fixture's
+    QTest::addColumn<QString>("database"); // empty: the fixture's
+    QTest::addColumn<int>("port");         // 0: the fixture's
+    QTest::addColumn<QString>("told");
+    const QString role = QStringLiteral("zt_role_%1").arg(QCoreApplication::applicationPid());
+    QTest::newRow("no such login") << ""
+                                   << "nobody_here"
+                                   << "" << 0 << Notices::ServerLoginRefused;
+    QTest::newRow("a login that may not log in")
+        << "create role " + role + " nologin" << role << "" << 0 << Notices::ServerLoginRefused;
+    QTest::newRow("too many machines logged in")
+        << "create role " + role + " login connection limit 0" << role << "" << 0
+        << Notices::ServerBusy;
+    QTest::newRow("no such database") << ""
+                                      << ""
+                                      << "no_such_ledger" << 0 << Notices::ServerNoDatabase;
+    QTest::newRow("nothing listening") << ""
+                                       << ""
+                                       << "" << 1 << Notices::ServerUnreachable;
+}
+
+// Why a server could not be reached, in the clerk's words; the driver's own under the details.
+void SharedStoreTest::openFailuresAreSaidInChinese()
+{
+    if (!onServerEngine())
+        QSKIP("needs the test server");
+    QFETCH(QString, role);
+    QFETCH(QString, user);
+    QFETCH(QString, database);
+    QFETCH(int, port);
+    QFETCH(QString, told);
+    const ProgramFolderFixture folder;
+    if (!role.isEmpty())
+        runOnServer(folder.storeEntry(), role);
+    DataSource::Entry entry = folder.storeEntry();
+    if (!user.isEmpty())
+        entry.user = user;
+    if (!database.isEmpty())
+        entry.database = database;
+    if (port != 0)
+        entry.port = port;
+    MessageBoxRecorder boxes;
+    const bool opened = StoreConnection(entry).isOpen();
+    if (!role.isEmpty())
+        runOnServer(folder.storeEntry(), "drop role " + role.section(' ', 2, 2));
+    QVERIFY(!opened);
+    QCOMPARE(boxes.texts(), QStringList{CannotOpen + QLatin1Char('\n') + told});
+    QVERIFY(!boxes.requests()[0].details.isEmpty());
+}
+
 // Counts the paints of a window.
 class PaintCounter : public QObject
 {
@@ -763,6 +820,43 @@ void SharedStoreTest::oneLoginForEverythingNeedsNoFileCopied()
                  0);
     }
     verifyMachinesShareOneLog(machines, folder);
+}
+
+// A shared ledger of an earlier version: its log was chained by the machines with a key file on
+// the first machine. That machine hands the log to the server once; then every machine saves.
+void SharedStoreTest::logTheMachinesKeptIsHandedToTheServerWhereItsKeyIs()
+{
+    if (!onServerEngine())
+        QSKIP("needs the test server");
+    const ProgramFolderFixture folder;
+    const DataSource::Entry owner = folder.storeEntry();
+    for (const char *statement :
+         {"drop function zhelvo_append_log, zhelvo_verify_log, zhelvo_rechain_log cascade",
+          "drop trigger operationlog_append_only on OperationLog",
+          "drop trigger operationlog_never_emptied on OperationLog",
+          "drop table zhelvo_log_key, zhelvo_log_head"})
+        runOnServer(owner, statement);
+    // The first machine (this test's own configuration) saves as an earlier version did.
+    QVERIFY(savedElsewhere(2));
+    QVERIFY(QFile::exists(LogKey::pathFor(owner)));
+
+    const Machine second;
+    QCOMPARE(second.run(ZHELVO_PROGRAM, {"--use-server", connectionString(owner)}).status, 0);
+    const Machine::Ran refused = second.run(ZHELVO_SAVE_RECEIPTS, {"1"});
+    QCOMPARE(refused.status, 1);
+    QVERIFY2(refused.errors.contains("--setup-server"), qPrintable(refused.errors));
+
+    QProcess first;
+    first.start(QStringLiteral(ZHELVO_PROGRAM), {"--setup-server", connectionString(owner)});
+    QVERIFY(first.waitForFinished(60000));
+    const QString said = QString::fromUtf8(first.readAllStandardOutput());
+    QCOMPARE(first.exitCode(), 0);
+    QVERIFY2(said.contains("操作记录（2 条）已核对，今后由服务器保管。"), qPrintable(said));
+
+    const Machine::Ran saved = second.run(ZHELVO_SAVE_RECEIPTS, {"1"});
+    QVERIFY2(saved.status == 0, qPrintable(saved.errors));
+    QCOMPARE(second.run(ZHELVO_PROGRAM, {"--verify-log"}).output.trimmed(), "记录完整");
+    verifyNumbering(folder, 3);
 }
 
 QTEST_MAIN(SharedStoreTest)

@@ -197,7 +197,7 @@ bool compareWithHead(StoreConnection &store, LogChain::Verdict &verdict)
 
 std::optional<LogChain::Verdict> chainOf(StoreConnection &store)
 {
-    if (store.entry().isServer() && ServerLogSchema::isInstalled(store))
+    if (store.serverKeepsLog())
         return verifyKeptByServer(store);
     const std::optional<QStringList> rows =
         store.firstColumn(QStringLiteral("select count(*) from OperationLog"));

@@ -108,7 +108,7 @@ bool beginRecorded(StoreConnection &store)
 
 bool append(StoreConnection &store, const QString &userName, const LogEvent &event)
 {
-    if (store.entry().isServer() && ServerLogSchema::isInstalled(store))
+    if (store.serverKeepsLog())
         return appendOnServer(store, now(), userName, event);
     const std::optional<LastRow> last = lastRow(store);
     if (!last)

@@ -44,6 +44,8 @@ inline const QString ServerNoDatabase =
     QStringLiteral("服务器上没有这个账本数据库。请找管理员核对这台电脑的连接设置。");
 inline const QString ServerMachineRefused =
     QStringLiteral("服务器不允许这台电脑登录。请找管理员在服务器上允许这台电脑。");
+inline const QString ServerBusy =
+    QStringLiteral("服务器正忙（登录的电脑太多，或正在启动、关闭），请稍后再试。");
 inline const QString ServerUnreachable =
     QStringLiteral("连不上服务器。请检查网络，看看服务器是否开着，然后再试。");
 inline const QString ServerNoRight =

@@ -67,7 +67,7 @@ begin
     perform 1 from zhelvo_log_head where id = 1 for update;
     select id, hash into last_row from operationlog order by id desc limit 1;
     row_id := coalesce(last_row.id, 0) + 1;
-    select * into pads from zhelvo_log_pads((select key from zhelvo_log_key where id = 1));
+    select inner_pad, outer_pad into pads from zhelvo_log_key where id = 1;
     link := zhelvo_log_link(pads.inner_pad, pads.outer_pad, coalesce(last_row.hash, ''),
                             array[row_id::text, logged_at, user_name, machine_name, action_code,
                                   coalesce(receipt_id::text, ''), receipt_no, fields_before,
@@ -92,7 +92,7 @@ declare
     previous text := '';
 begin
     rows_checked := 0;
-    select * into pads from zhelvo_log_pads((select key from zhelvo_log_key where id = 1));
+    select inner_pad, outer_pad into pads from zhelvo_log_key where id = 1;
     for r in select * from operationlog order by id loop
         rows_checked := rows_checked + 1;
         if zhelvo_log_link(pads.inner_pad, pads.outer_pad, previous, zhelvo_log_fields(r))
@@ -118,7 +118,7 @@ declare
     counted bigint := 0;
 begin
     alter table operationlog disable trigger operationlog_append_only;
-    select * into pads from zhelvo_log_pads((select key from zhelvo_log_key where id = 1));
+    select inner_pad, outer_pad into pads from zhelvo_log_key where id = 1;
     for r in select * from operationlog order by id loop
         link := zhelvo_log_link(pads.inner_pad, pads.outer_pad, previous, zhelvo_log_fields(r));
         update operationlog set hash = link where id = r.id;
@@ -151,8 +151,10 @@ QString quoted(const QString &name)
 QStringList installStatements(const QString &schema)
 {
     return {
+        // The key's HMAC pads are kept beside it, worked out once.
         QStringLiteral("create table if not exists zhelvo_log_key"
-                       " (id integer primary key check (id = 1), key bytea not null)"),
+                       " (id integer primary key check (id = 1), key bytea not null,"
+                       " inner_pad bytea not null, outer_pad bytea not null)"),
         QStringLiteral("create table if not exists zhelvo_log_head"
                        " (id integer primary key check (id = 1), rows bigint not null,"
                        " last_hash text not null, at text not null)"),
@@ -206,9 +208,12 @@ bool install(StoreConnection &store)
         if (!store.execute(statement))
             return false;
     }
-    return store.execute(QStringLiteral("insert into zhelvo_log_key (id, key) values (1, ?)"
-                                        " on conflict do nothing"),
-                         {newKey()});
+    return store.execute(
+        QStringLiteral("insert into zhelvo_log_key (id, key, inner_pad, outer_pad)"
+                       " select 1, given.key, pads.inner_pad, pads.outer_pad"
+                       " from (select ?::bytea as key) given, zhelvo_log_pads(given.key) pads"
+                       " on conflict do nothing"),
+        {newKey()});
 }
 
 bool rechain(StoreConnection &store)

@@ -2,6 +2,7 @@
 
 #include "DataSource.h"
 #include "ServerDeadline.h"
+#include "ServerLogSchema.h"
 #include "core/base/Notices.h"
 
 #include <QAtomicInteger>
@@ -143,8 +144,11 @@ QString serverOpenFailure(const QString &reason)
         return reason.contains(QLatin1String(words), Qt::CaseInsensitive);
     };
     if (says("password authentication failed") || says("no password supplied") ||
-        (says("role \"") && says("does not exist")))
+        says("is not permitted to log in") || (says("role \"") && says("does not exist")))
         return Notices::ServerLoginRefused;
+    if (says("too many") || says("starting up") || says("shutting down") ||
+        says("in recovery mode"))
+        return Notices::ServerBusy;
     if (says("database \"") && says("does not exist"))
         return Notices::ServerNoDatabase;
     if (says("pg_hba.conf"))
@@ -328,11 +332,27 @@ bool StoreConnection::writeTransaction()
     // A machine that drops off in the middle of a write holds its locks for seconds, not until
     // the server notices: its session ends when it stays silent inside the transaction. Another
     // machine waits a few seconds for a lock, then is told to try again.
-    return transaction() &&
-           execute(
-               QStringLiteral("select set_config('idle_in_transaction_session_timeout', ?,"
-                              " true), set_config('lock_timeout', ?, true)"),
-               {QStringLiteral("%1ms").arg(IdleInWriteMs), QStringLiteral("%1ms").arg(LockWaitMs)});
+    // Asked in the same round: whether the server keeps the ledger's log.
+    if (!transaction())
+        return false;
+    StoreCursor settings = query(
+        QStringLiteral("select set_config('idle_in_transaction_session_timeout', ?, true),"
+                       " set_config('lock_timeout', ?, true), to_regprocedure(?) is not null"),
+        {QStringLiteral("%1ms").arg(IdleInWriteMs), QStringLiteral("%1ms").arg(LockWaitMs),
+         ServerLogSchema::AppendSignature});
+    if (!settings.next())
+        return false;
+    m_serverKeepsLog = settings.value(2).toBool();
+    return true;
+}
+
+bool StoreConnection::serverKeepsLog()
+{
+    if (!m_entry.isServer())
+        return false;
+    if (!m_serverKeepsLog)
+        m_serverKeepsLog = ServerLogSchema::isInstalled(*this);
+    return *m_serverKeepsLog;
 }
 
 bool StoreConnection::readSnapshot()

@@ -72,6 +72,8 @@ public:
     // A transaction that writes: on a ledger file it holds the write lock from its start.
     bool writeTransaction();
     bool commit();
+    // Whether the server keeps the ledger's log (see ServerLogSchema); false on a ledger file.
+    bool serverKeepsLog();
     // Every read after this one sees the store as it was at the first of them, whatever other
     // connections write meanwhile, until the connection is closed. For reading only.
     bool readSnapshot();
@@ -88,6 +90,7 @@ private:
     bool m_open = false;
     bool m_inTransaction = false;
     std::unique_ptr<ServerDeadline> m_deadline; // on a server: ends a statement left unanswered
+    std::optional<bool> m_serverKeepsLog;       // known once asked
 };
 
 // The rows of one query, read by column position or name as text: a missing value reads as the

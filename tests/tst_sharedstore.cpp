@@ -8,6 +8,7 @@
 #include "core/maintenance/ProgramExit.h"
 #include "core/maintenance/StoreMaintenance.h"
 #include "core/receipts/ReceiptStore.h"
+#include "core/store/ClerkLogin.h"
 #include "core/store/StoreConnection.h"
 #include "core/store/StoreCopy.h"
 #include "core/store/StoreDialect.h"
@@ -15,11 +16,13 @@
 #include "gui/controls/Choosers.h"
 #include "gui/desk/CReceiptBookDlg.h"
 #include "gui/reports/CSortListCtrl.h"
+#include "gui/settings/CAutoBackupPage.h"
 #include "gui/settings/LedgerMaintenance.h"
 
 #include <QComboBox>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -185,6 +188,7 @@ private slots:
     void setUpOnceThenEveryMachineSavesAndNoneRewritesTheLog();
     void oneLoginForEverythingNeedsNoFileCopied();
     void logTheMachinesKeptIsHandedToTheServerWhereItsKeyIs();
+    void settingsSayWhenTheLogIsOnlyAsStrongAsTheLogin();
 };
 
 void SharedStoreTest::clientsSavingAtOnceGetDistinctConsecutiveNumbers()
@@ -857,6 +861,24 @@ void SharedStoreTest::logTheMachinesKeptIsHandedToTheServerWhereItsKeyIs()
     QVERIFY2(saved.status == 0, qPrintable(saved.errors));
     QCOMPARE(second.run(ZHELVO_PROGRAM, {"--verify-log"}).output.trimmed(), "记录完整");
     verifyNumbering(folder, 3);
+}
+
+void SharedStoreTest::settingsSayWhenTheLogIsOnlyAsStrongAsTheLogin()
+{
+    if (!onServerEngine())
+        QSKIP("needs the test server");
+    const ProgramFolderFixture folder;
+    const auto note = [] {
+        const CAutoBackupPage page(QStringLiteral("admin"));
+        return page.findChild<QLabel *>("serverNote")->text();
+    };
+    QVERIFY2(note().contains("zhelvo --setup-server"), qPrintable(note()));
+    const std::optional<ClerkLogin::Login> clerk = ClerkLogin::ensure(folder.storeEntry());
+    QVERIFY(clerk);
+    DataSource::useServer(clerk->entry);
+    QVERIFY2(!note().contains("zhelvo --setup-server"), qPrintable(note()));
+    runOnServer(folder.storeEntry(), "drop owned by " + clerk->entry.user);
+    runOnServer(folder.storeEntry(), "drop role " + clerk->entry.user);
 }
 
 QTEST_MAIN(SharedStoreTest)

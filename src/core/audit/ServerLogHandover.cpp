@@ -31,14 +31,6 @@ LogState stateOf(StoreConnection &store)
                                                            : LogState::KeptByServer;
 }
 
-bool ownsTheLog(StoreConnection &store)
-{
-    const std::optional<QStringList> owner =
-        store.firstColumn(QStringLiteral("select pg_has_role(relowner, 'USAGE') from pg_class"
-                                         " where oid = 'operationlog'::regclass"));
-    return owner && owner->value(0) == QLatin1String("true");
-}
-
 } // namespace
 
 namespace ServerLogHandover
@@ -58,7 +50,7 @@ Outcome handOver(const DataSource::Entry &server, const std::optional<QByteArray
     case LogState::KeptByMachines:
         break;
     }
-    if (!ownsTheLog(store))
+    if (!ServerLogSchema::ownedByLogin(store))
         return {Result::NotOwner, std::nullopt};
     const std::optional<QByteArray> machinesKey = key ? key : LogKey::existing(server);
     if (!machinesKey)

@@ -198,6 +198,14 @@ bool isInstalled(StoreConnection &store)
     return found && found->value(0) == QLatin1String("true");
 }
 
+bool ownedByLogin(StoreConnection &store)
+{
+    const std::optional<QStringList> owner =
+        store.firstColumn(QStringLiteral("select pg_has_role(relowner, 'USAGE') from pg_class"
+                                         " where oid = 'operationlog'::regclass"));
+    return owner && owner->value(0) == QLatin1String("true");
+}
+
 bool install(StoreConnection &store)
 {
     const std::optional<QStringList> schema =

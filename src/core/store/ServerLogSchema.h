@@ -24,6 +24,9 @@ inline const QString VerifySignature = QStringLiteral("zhelvo_verify_log()");
 
 // Whether the server keeps the ledger's log. False when the store cannot be read.
 bool isInstalled(StoreConnection &store);
+// Whether the connection's login owns the log: an office that uses that login on its machines
+// has a log only as strong as that login. False when the store cannot be read.
+bool ownedByLogin(StoreConnection &store);
 // Makes the key (given, or a new one), the head, the functions and the trigger, in the
 // transaction of `store`; the rows already in the log are left as they are. Run by the owner of
 // the tables.

@@ -3,6 +3,8 @@
 #include "core/audit/OperationLog.h"
 
 #include "core/store/DataSource.h"
+#include "core/store/ServerLogSchema.h"
+#include "core/store/StoreConnection.h"
 #include "gui/controls/CHoverButton.h"
 #include "gui/controls/Choosers.h"
 #include "gui/controls/Controls.h"
@@ -35,6 +37,20 @@ QString sizeText(qint64 bytes)
     return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
 }
 
+// What a machine on a shared server is told here; with the login that owns the ledger, that
+// its log is only as strong as that login.
+QString serverNote()
+{
+    QString note = QStringLiteral("帐本保存在共享服务器上，请用服务器自己的备份；"
+                                  "“导出备份数据库”仍可把帐本备份到文件。");
+    StoreConnection store;
+    if (store.isOpen() && ServerLogSchema::ownedByLogin(store))
+        note += QStringLiteral("\n这台电脑用账本所有者的登录连接服务器，操作记录只和这个登录"
+                               "一样可靠：知道它的人能改写记录。请管理员用 zhelvo --setup-server "
+                               "为各台电脑建立只能追加记录的登录。");
+    return note;
+}
+
 } // namespace
 
 CAutoBackupPage::CAutoBackupPage(const QString &userName, QWidget *parent)
@@ -63,9 +79,7 @@ CAutoBackupPage::CAutoBackupPage(const QString &userName, QWidget *parent)
     auto *layout = new QGridLayout(this);
     int row = 0;
     if (DataSource::current().isServer()) {
-        auto *server = new QLabel(QStringLiteral("帐本保存在共享服务器上，请用服务器自己的备份；"
-                                                 "“导出备份数据库”仍可把帐本备份到文件。"),
-                                  this);
+        auto *server = numbered(new QLabel(serverNote(), this), "serverNote");
         server->setWordWrap(true);
         layout->addWidget(server, row++, 0, 1, 3);
         for (QWidget *control : QList<QWidget *>{m_enabled, m_folder, browse, now})

@@ -8,7 +8,7 @@ packages=(cmake g++ make pkg-config
     libxlsxwriter-dev libsodium-dev libsqlite3-dev libpq-dev
     fonts-noto-cjk fonts-arphic-ukai fonts-arphic-uming fonts-wqy-zenhei)
 if [[ "${1:-}" == "--test" ]]; then
-    packages+=(poppler-utils xvfb xdotool cups printer-driver-cups-pdf python3-openpyxl sqlite3 postgresql
+    packages+=(poppler-utils xvfb xdotool cups printer-driver-cups-pdf python3-openpyxl sqlite3 postgresql iproute2
         dpkg-dev file desktop-file-utils appstream)
 elif [[ "${1:-}" == "--package" ]]; then
     packages+=(dpkg-dev file)

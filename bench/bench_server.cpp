@@ -147,7 +147,7 @@ int main(int argc, char *argv[])
     StoreSchema::createServerStoreIfMissing(server);
     StoreSchema::createServerStoreIfMissing(machinesChain);
     runOn(machinesChain, QStringLiteral("drop function zhelvo_append_log, zhelvo_verify_log,"
-                                        " zhelvo_rechain_log cascade"));
+                                        " zhelvo_rechain_log, zhelvo_log_insert_guard cascade"));
     for (const DataSource::Entry &ledger : {server, machinesChain}) {
         DataSource::useServer(ledger);
         std::printf("Saves on %s, the log kept by %s\n", qPrintable(ledger.serverName()),

@@ -2,6 +2,7 @@
 
 #include "app/CReceiptBookApp.h"
 #include "core/audit/LogChain.h"
+#include "core/audit/LogHead.h"
 #include "core/audit/LogKey.h"
 #include "core/audit/LogRows.h"
 #include "core/audit/OperationLog.h"
@@ -87,11 +88,9 @@ void tamper(const ProgramFolderFixture &folder, const QString &statement)
     if (onServerEngine()) {
         // The one login an office uses for everything owns the log: it may lift the server's
         // guard, and the chain still names what it changed.
-        runOnServer(folder.storeEntry(),
-                    "alter table OperationLog disable trigger operationlog_append_only");
+        runOnServer(folder.storeEntry(), "alter table OperationLog disable trigger user");
         folder.exec(statement);
-        runOnServer(folder.storeEntry(),
-                    "alter table OperationLog enable trigger operationlog_append_only");
+        runOnServer(folder.storeEntry(), "alter table OperationLog enable trigger user");
         return;
     }
     QProcess sqlite;
@@ -140,6 +139,7 @@ private slots:
     void ledgerChangedBehindTheLogIsNamed_data();
     void ledgerChangedBehindTheLogIsNamed();
     void logDeletedWithItsKeyIsNoticed();
+    void runEndingAfterTheLogWasCutKeepsTheMark();
     void concurrentSavesKeepOneChain();
     void numberAuditFindsGapsDoublesVoidsAndBackwardDates();
     void numberAuditNamesTheDeletedFirstNumbers();
@@ -636,6 +636,25 @@ void AuditLogTest::logDeletedWithItsKeyIsNoticed()
     QCOMPARE(m_folder->rows("select count(*) from NewReceipt")[0][0], "3");
     const QString named = QStringLiteral("时少了 %1 条").arg(rowsBefore);
     QVERIFY2(verifyInTheWindow().contains(named), qPrintable(m_boxes->texts().join('\n')));
+}
+
+// The log cut while the program was closed: the end of the next run does not take the shorter
+// log for the mark.
+void AuditLogTest::runEndingAfterTheLogWasCutKeepsTheMark()
+{
+    if (onServerEngine())
+        QSKIP("the server counts its log itself");
+    CReceiptBookDlg *window = openMainWindow();
+    for (const char *payer : {"甲", "乙", "丙"}) {
+        fillForm(window, payer, "10");
+        chooseFromSaveMenu(window, 's');
+    }
+    QCOMPARE(verifyInTheWindow(), "记录完整");
+    tamper(*m_folder, "delete from OperationLog where id = (select max(id) from OperationLog)");
+    QVERIFY(LogHead::rememberNow(m_folder->storeEntry()));
+    const Ran verified = runWithoutDisplay(m_folder->path(), "--verify-log");
+    QCOMPARE(verified.status, 1);
+    QVERIFY2(verified.output.contains("时少了 1 条"), qPrintable(verified.output));
 }
 
 void AuditLogTest::concurrentSavesKeepOneChain()

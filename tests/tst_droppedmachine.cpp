@@ -99,11 +99,20 @@ class DroppedMachineTest : public QObject
 {
     Q_OBJECT
 private slots:
+    void othersSaveAgainWithinThirtySeconds_data();
     void othersSaveAgainWithinThirtySeconds();
 };
 
+void DroppedMachineTest::othersSaveAgainWithinThirtySeconds_data()
+{
+    QTest::addColumn<QStringList>("holding");
+    QTest::newRow("between two statements of the save") << QStringList();
+    QTest::newRow("while the server works on a statement") << QStringList{"statement"};
+}
+
 void DroppedMachineTest::othersSaveAgainWithinThirtySeconds()
 {
+    QFETCH(QStringList, holding);
     if (geteuid() != 0)
         QSKIP("a network namespace needs root");
     const SeparateNetwork network;
@@ -124,7 +133,7 @@ void DroppedMachineTest::othersSaveAgainWithinThirtySeconds()
     QCOMPARE(dropped.run(ZHELVO_PROGRAM, {"--use-server", fromThere}).status, 0);
 
     // The machine has begun its save and holds the numbering lock when its link is cut.
-    const std::unique_ptr<QProcess> saving = dropped.start(ZHELVO_HOLD_NUMBERING_LOCK, {});
+    const std::unique_ptr<QProcess> saving = dropped.start(ZHELVO_HOLD_NUMBERING_LOCK, holding);
     QVERIFY(saving->waitForReadyRead(30000));
     QCOMPARE(saving->readLine().trimmed(), "held");
     QVERIFY(network.cut());

@@ -189,6 +189,7 @@ private slots:
     void oneLoginForEverythingNeedsNoFileCopied();
     void logTheMachinesKeptIsHandedToTheServerWhereItsKeyIs();
     void settingsSayWhenTheLogIsOnlyAsStrongAsTheLogin();
+    void serverLogIgnoresFunctionsPlantedBesideIt();
 };
 
 void SharedStoreTest::clientsSavingAtOnceGetDistinctConsecutiveNumbers()
@@ -607,16 +608,18 @@ void SharedStoreTest::serverFailuresAreSaidInChinese()
         runOnServer(folder.storeEntry(), "select pg_terminate_backend(" + backend->value(0) + ")");
         QVERIFY(!store.execute("update USER_SET set NOSet = NOSet"));
     }
+    // The server refuses a change of the log, even to its owner.
+    QVERIFY(!StoreConnection().execute("truncate OperationLog"));
     // A login the server does not know.
     DataSource::Entry stranger = folder.storeEntry();
     stranger.user = "nobody_here";
     QVERIFY(!StoreConnection(stranger).isOpen());
     QCOMPARE(boxes.texts(),
-             (QStringList{Notices::ServerConnectionLost,
+             (QStringList{Notices::ServerConnectionLost, Notices::ServerNoRight,
                           CannotOpen + QLatin1Char('\n') + Notices::ServerLoginRefused}));
     QVERIFY(!boxes.requests()[0].details.isEmpty());
-    QVERIFY2(boxes.requests()[1].details.contains("nobody_here"),
-             qPrintable(boxes.requests()[1].details));
+    QVERIFY2(boxes.requests()[2].details.contains("nobody_here"),
+             qPrintable(boxes.requests()[2].details));
 }
 
 void SharedStoreTest::openFailuresAreSaidInChinese_data()
@@ -838,6 +841,7 @@ void SharedStoreTest::logTheMachinesKeptIsHandedToTheServerWhereItsKeyIs()
          {"drop function zhelvo_append_log, zhelvo_verify_log, zhelvo_rechain_log cascade",
           "drop trigger operationlog_append_only on OperationLog",
           "drop trigger operationlog_never_emptied on OperationLog",
+          "drop trigger operationlog_appended_by_server on OperationLog",
           "drop table zhelvo_log_key, zhelvo_log_head"})
         runOnServer(owner, statement);
     // The first machine (this test's own configuration) saves as an earlier version did.
@@ -877,6 +881,31 @@ void SharedStoreTest::settingsSayWhenTheLogIsOnlyAsStrongAsTheLogin()
     QVERIFY(clerk);
     DataSource::useServer(clerk->entry);
     QVERIFY2(!note().contains("zhelvo --setup-server"), qPrintable(note()));
+    runOnServer(folder.storeEntry(), "drop owned by " + clerk->entry.user);
+    runOnServer(folder.storeEntry(), "drop role " + clerk->entry.user);
+}
+
+// A function of a name the server's log uses, made where a login may make one (the public
+// schema of servers before 15): the log's functions, run with the owner's rights, never call it.
+void SharedStoreTest::serverLogIgnoresFunctionsPlantedBesideIt()
+{
+    if (!onServerEngine())
+        QSKIP("needs the test server");
+    const ProgramFolderFixture folder;
+    const std::optional<ClerkLogin::Login> clerk = ClerkLogin::ensure(folder.storeEntry());
+    QVERIFY(clerk);
+    runOnServer(folder.storeEntry(),
+                "create function public.convert_to(t text, e text) returns bytea"
+                " language plpgsql as $$ begin raise exception 'planted: %',"
+                " (select encode(key, 'hex') from zhelvo_log_key); end $$");
+    runOnServer(folder.storeEntry(),
+                "grant execute on function public.convert_to(text, text) to public");
+    onOwnConnection(clerk->entry, [](QSqlQuery &query) {
+        QVERIFY2(query.exec("select zhelvo_append_log('2016-05-20 10:00:00', 'u', 'm', 'print',"
+                            " null, '', '', '{}')"),
+                 qPrintable(query.lastError().text()));
+    });
+    QCOMPARE(LogChain::verify()->text(), "记录完整");
     runOnServer(folder.storeEntry(), "drop owned by " + clerk->entry.user);
     runOnServer(folder.storeEntry(), "drop role " + clerk->entry.user);
 }

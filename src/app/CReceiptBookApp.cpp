@@ -1,6 +1,7 @@
 #include "CReceiptBookApp.h"
 
 #include "core/audit/LogHead.h"
+#include "core/audit/LogKey.h"
 #include "core/audit/ServerLogHandover.h"
 
 #include "core/users/UserStore.h"
@@ -60,8 +61,9 @@ StartupSettings CReceiptBookApp::prepare()
     if (entry.isServer()) {
         storeAnswered =
             StoreSchema::createServerStoreIfMissing(entry) != StoreSchema::CreateResult::Failed;
-        // The machine that holds the key of an earlier version's log hands it to the server.
-        if (storeAnswered)
+        // The machine that holds the key of an earlier version's log hands it to the server;
+        // the others start without waiting for the numbering lock.
+        if (storeAnswered && LogKey::existing(entry))
             ServerLogHandover::handOver(entry);
     } else if (StoreSchema::createStoreIfMissing(entry.database) ==
                StoreSchema::CreateResult::AlreadyThere)

@@ -204,9 +204,13 @@ int copyToServer(const QString &connection, const QString &programFolder)
     for (const StoreCopy::TableCount &count : *counts)
         print(stdout, QStringLiteral("%1 %2").arg(count.table, -18).arg(count.rows));
     // The copied log fits the folder's key: the server checks it with that key and keeps it from
-    // now on. A login that cannot do so leaves the key beside this machine's configuration.
-    if (!logKeptByServer(*server, LogKey::existing(local)) && !LogKey::share(local, *server))
-        printKeyNotWritten(*server);
+    // now on. Where it cannot, the command fails and says why; this machine keeps the key, so
+    // that --setup-server here hands the log over later.
+    if (!logKeptByServer(*server, LogKey::existing(local))) {
+        if (!LogKey::share(local, *server))
+            printKeyNotWritten(*server);
+        return 1;
+    }
     print(stdout, QStringLiteral("%1 → %2 in %3 s")
                       .arg(QDir::toNativeSeparators(local.database), server->serverName())
                       .arg(timer.elapsed() / 1000.0, 0, 'f', 1));

@@ -159,39 +159,16 @@ std::optional<LogChain::Verdict> verifyKeptByServer(StoreConnection &store)
     return verdict;
 }
 
-// Whether the ledger was restored or started afresh since `at`: its log was replaced then.
-bool replacedSince(StoreConnection &store, const QString &at)
-{
-    StoreCursor rows = store.query(QStringLiteral("select count(*) from OperationLog"
-                                                  " where action in (?, ?) and loggedAt > ?"),
-                                   {LogAction::RestoreBackup, LogAction::FreshLedger, at});
-    return rows.next() && rows.integer(0) > 0;
-}
-
 // Compares a ledger file's log with the head remembered for it.
 bool compareWithHead(StoreConnection &store, LogChain::Verdict &verdict)
 {
-    const std::optional<LogHead> head = LogHead::remembered(store.entry());
-    if (!head || replacedSince(store, head->at))
-        return true;
-    StoreCursor row =
-        store.query(QStringLiteral("select (select max(id) from OperationLog),"
-                                   " (select hash from OperationLog order by id limit 1),"
-                                   " (select hash from OperationLog where id = ?)"),
-                    {head->rows});
-    if (!row.isValid() || !row.next())
+    const std::optional<LogHead::Findings> findings = LogHead::compare(store);
+    if (!findings)
         return false;
-    const qint64 newest = row.integer(0);
-    if (row.text(1) != head->firstHash) {
-        verdict.rowsMissing = head->rows; // none of them is left
-        verdict.fullAt = head->at;
-    } else if (newest < head->rows) {
-        verdict.rowsMissing = head->rows - newest;
-        verdict.fullAt = head->at;
-    } else if (row.text(2) != head->lastHash) {
-        verdict.endReplaced = true;
-        verdict.fullAt = head->at;
-    }
+    verdict.rowsMissing = findings->rowsMissing;
+    verdict.endReplaced = findings->endReplaced;
+    if (findings->any())
+        verdict.fullAt = findings->fullAt;
     return true;
 }
 

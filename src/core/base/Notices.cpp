@@ -22,18 +22,16 @@ Handler setHandler(Handler handler)
 
 void show(const Notice &notice)
 {
-    if (!CurrentHandler::current())
-        return;
     // Work run on a thread of its own (WorkThread) tells its notices through the application's
     // thread, which waits for that work with its events going.
     QCoreApplication *application = QCoreApplication::instance();
     if (application && QThread::currentThread() != application->thread()) {
         QMetaObject::invokeMethod(
-            application, [&notice] { CurrentHandler::current()(notice); },
-            Qt::BlockingQueuedConnection);
+            application, [&notice] { show(notice); }, Qt::BlockingQueuedConnection);
         return;
     }
-    CurrentHandler::current()(notice);
+    if (CurrentHandler::current())
+        CurrentHandler::current()(notice);
 }
 
 } // namespace Notices

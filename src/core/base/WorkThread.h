@@ -27,7 +27,10 @@ template <typename Work> auto runAndWait(Work work) -> decltype(work())
     QObject::connect(thread.get(), &QThread::finished, &waiting, &QEventLoop::quit);
     thread->start();
     waiting.exec(QEventLoop::ExcludeUserInputEvents);
-    thread->wait();
+    // A loop begun while the application is quitting returns at once: the notices the work may
+    // still be waiting to tell are delivered meanwhile.
+    while (!thread->wait(QDeadlineTimer(20)))
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     return std::move(*result);
 }
 

@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+#include <libpq-fe.h>
 #include <sodium.h>
 
 namespace
@@ -27,6 +28,23 @@ QString newPassword()
     return password;
 }
 
+// The password as the server keeps it (its SCRAM verifier), so that the password itself never
+// travels in a statement the server might write to its log. Empty when it cannot be made.
+QString passwordVerifier(StoreConnection &store, const QString &user, const QString &password)
+{
+    const QVariant handle = store.nativeHandle();
+    if (!handle.isValid() || handle.isNull())
+        return QString();
+    PGconn *connection = *static_cast<PGconn *const *>(handle.constData());
+    char *made = PQencryptPasswordConn(connection, password.toUtf8().constData(),
+                                       user.toUtf8().constData(), nullptr);
+    if (!made)
+        return QString();
+    const QString verifier = QString::fromUtf8(made);
+    PQfreemem(made);
+    return verifier;
+}
+
 QStringList grants(const QString &clerk, const QString &database, const QString &schema)
 {
     QStringList tables;
@@ -35,6 +53,8 @@ QStringList grants(const QString &clerk, const QString &database, const QString 
     return {
         QStringLiteral("grant connect on database %1 to %2").arg(quoted(database), clerk),
         QStringLiteral("grant usage on schema %1 to %2").arg(quoted(schema), clerk),
+        // Nobody else makes objects beside the ledger's (servers before 15 let everyone).
+        QStringLiteral("revoke create on schema %1 from public").arg(quoted(schema)),
         QStringLiteral("grant select, insert, update, delete on %1 to %2")
             .arg(tables.join(QStringLiteral(", ")), clerk),
         QStringLiteral("grant select on OperationLog to %1").arg(clerk),
@@ -67,8 +87,10 @@ std::optional<Login> ensure(const DataSource::Entry &owner)
     const QString clerk = quoted(login.entry.user);
     if (login.made) {
         login.entry.password = newPassword();
-        if (!store.execute(QStringLiteral("create role %1 login password '%2'")
-                               .arg(clerk, login.entry.password)))
+        const QString verifier = passwordVerifier(store, login.entry.user, login.entry.password);
+        if (verifier.isEmpty() ||
+            !store.execute(
+                QStringLiteral("create role %1 login password '%2'").arg(clerk, verifier)))
             return std::nullopt;
     }
     for (const QString &grant : grants(clerk, names.text(0), names.text(1))) {

@@ -56,15 +56,14 @@ bool openServer(QSqlDatabase &db, const DataSource::Entry &entry)
         db.setPassword(entry.password);
     // A server that stops answering fails the statement instead of holding the clerk's save:
     // dead peers are found by keep-alives, a statement that waits too long is cancelled. The
-    // server, too, finds a machine that dropped off within seconds (its own keep-alives and
-    // checks of the connection during a statement), so that the locks it held are released.
+    // server, too, finds a machine that dropped off within seconds (its own keep-alives, and in a
+    // write its checks of the connection), so that the locks it held are released.
     db.setConnectOptions(
         QStringLiteral("connect_timeout=5;keepalives=1;keepalives_idle=5;keepalives_interval=2;"
                        "keepalives_count=3;tcp_user_timeout=15000;"
                        "options='-c client_min_messages=warning -c statement_timeout=%1"
                        " -c tcp_keepalives_idle=5 -c tcp_keepalives_interval=2"
-                       " -c tcp_keepalives_count=3 -c tcp_user_timeout=10000"
-                       " -c client_connection_check_interval=2000'")
+                       " -c tcp_keepalives_count=3 -c tcp_user_timeout=10000'")
             .arg(DataSource::statementTimeoutMs()));
     // Amounts are NUMERIC there: read as their decimal text, not through a double.
     db.setNumericalPrecisionPolicy(QSql::HighPrecision);
@@ -89,12 +88,17 @@ QVariant storedValue(const QVariant &value)
 // What the clerk reads of a failure; the store's own words go under the box's details. A server
 // gives every error it reports a code: one without a code is the driver's own, a connection
 // lost.
-QString refusalText(const QSqlError &error, bool server, bool deadlinePassed)
+// A commit whose answer never came may have been stored: the clerk looks before saving again.
+enum class Ended { Unanswered, UnansweredCommit, Answered };
+
+QString refusalText(const QSqlError &error, bool server, Ended ended)
 {
     const QString code = error.nativeErrorCode();
     if (!server)
         return Notices::StoreRefused;
-    if (deadlinePassed)
+    if (ended == Ended::UnansweredCommit)
+        return Notices::ServerConnectionLost;
+    if (ended == Ended::Unanswered)
         return Notices::ServerTooSlow;
     // 08: the connection failed; 57P0x: the server ended the session or is shutting down.
     if (code.isEmpty() || code.startsWith(QLatin1String("08")) ||
@@ -121,11 +125,11 @@ bool isLockTimeout(const QSqlError &error)
     return error.nativeErrorCode() == QLatin1String("55P03");
 }
 
-void report(const QSqlError &error, bool server, bool deadlinePassed)
+void report(const QSqlError &error, bool server, Ended ended)
 {
-    if (isInterrupted(error))
+    if (!server && isInterrupted(error))
         return;
-    if (isBusyError(error) && !deadlinePassed) {
+    if (isBusyError(error, server) && ended == Ended::Answered) {
         Notices::show({server && isLockTimeout(error) ? Notices::ServerSaving : Notices::StoreBusy,
                        QString(), Notice::Icon::Warning});
         return;
@@ -133,8 +137,7 @@ void report(const QSqlError &error, bool server, bool deadlinePassed)
     QString details = error.databaseText();
     if (details.isEmpty())
         details = error.text();
-    Notices::show(
-        {refusalText(error, server, deadlinePassed), QString(), Notice::Icon::Critical, details});
+    Notices::show({refusalText(error, server, ended), QString(), Notice::Icon::Critical, details});
 }
 
 // The clerk's reason a server was not reached; the driver's words go under the details.
@@ -172,21 +175,21 @@ int serverSocket(const QSqlDatabase &db)
 {
     // The server's driver hands its connection under the name of libpq's own structure.
     const QVariant handle = db.driver()->handle();
-    if (qstrcmp(handle.typeName(), "pg_conn*") != 0)
+    if (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0)
         return -1;
     return PQsocket(*static_cast<PGconn *const *>(handle.constData()));
 }
 
 } // namespace
 
-bool isBusyError(const QSqlError &error)
+bool isBusyError(const QSqlError &error, bool server)
 {
     const QString code = error.nativeErrorCode();
+    if (server)
+        return code == QLatin1String("55P03") || code == QLatin1String("40P01");
     bool numeric = false;
     const int sqliteCode = code.toInt(&numeric) & 0xff;
-    if (numeric)
-        return sqliteCode == 5 || sqliteCode == 6;
-    return code == QLatin1String("55P03") || code == QLatin1String("40P01");
+    return numeric && (sqliteCode == 5 || sqliteCode == 6);
 }
 
 QString whereClause(const QString &condition)
@@ -245,9 +248,12 @@ ServerDeadline::Watch StoreConnection::watchStatement()
         m_deadline.get(), std::chrono::milliseconds(DataSource::statementTimeoutMs() + 5000));
 }
 
-void StoreConnection::reportFailure(const QSqlError &error) const
+void StoreConnection::reportFailure(const QSqlError &error, bool committing) const
 {
-    report(error, m_entry.isServer(), m_deadline && m_deadline->expired());
+    Ended ended = Ended::Answered;
+    if (m_deadline && m_deadline->expired())
+        ended = committing ? Ended::UnansweredCommit : Ended::Unanswered;
+    report(error, m_entry.isServer(), ended);
 }
 
 bool StoreConnection::prepareAndRun(QSqlQuery &query, const QString &statement,
@@ -331,13 +337,16 @@ bool StoreConnection::writeTransaction()
     }
     // A machine that drops off in the middle of a write holds its locks for seconds, not until
     // the server notices: its session ends when it stays silent inside the transaction. Another
-    // machine waits a few seconds for a lock, then is told to try again.
-    // Asked in the same round: whether the server keeps the ledger's log.
+    // machine waits a few seconds for a lock, then is told to try again. Asked in the same
+    // round: whether the server keeps the ledger's log.
     if (!transaction())
         return false;
+    // Servers before 14 do not check the connection during a statement.
     StoreCursor settings = query(
         QStringLiteral("select set_config('idle_in_transaction_session_timeout', ?, true),"
-                       " set_config('lock_timeout', ?, true), to_regprocedure(?) is not null"),
+                       " set_config('lock_timeout', ?, true), to_regprocedure(?) is not null,"
+                       " case when current_setting('server_version_num')::int >= 140000"
+                       " then set_config('client_connection_check_interval', '2000', true) end"),
         {QStringLiteral("%1ms").arg(IdleInWriteMs), QStringLiteral("%1ms").arg(LockWaitMs),
          ServerLogSchema::AppendSignature});
     if (!settings.next())
@@ -374,7 +383,7 @@ bool StoreConnection::commit()
     const ServerDeadline::Watch watch = watchStatement();
     if (db.commit())
         return true;
-    reportFailure(db.lastError());
+    reportFailure(db.lastError(), true);
     db.rollback();
     return false;
 }

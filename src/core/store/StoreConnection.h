@@ -21,7 +21,8 @@ struct BoundStatement {
 
 // Whether the store refused because another connection holds what the statement needs: SQLite's
 // busy and locked (with their extended codes), the server's lock not available and deadlock.
-bool isBusyError(const QSqlError &error);
+// The server's codes are SQLSTATEs, which may be all digits: the engine tells them apart.
+bool isBusyError(const QSqlError &error, bool server = false);
 
 // " where <condition>", or nothing for an empty condition.
 QString whereClause(const QString &condition);
@@ -83,7 +84,8 @@ private:
                        bool reportRejected = true);
     StoreCursor cursorOf(const QString &statement, const QVariantList &values, bool reportRejected);
     ServerDeadline::Watch watchStatement();
-    void reportFailure(const QSqlError &error) const;
+    // `committing`: the failure of a commit, which the server may have stored all the same.
+    void reportFailure(const QSqlError &error, bool committing = false) const;
 
     QString m_name;
     DataSource::Entry m_entry;

@@ -129,6 +129,10 @@ std::optional<QList<TableCount>> copy(const DataSource::Entry &from, const DataS
         *error = QStringLiteral("目标数据库已有收据记录，不能复制。");
         return std::nullopt;
     }
+    // The copied log goes in as it is; the server checks it and takes it over afterwards.
+    if (to.isServer() &&
+        !target.execute(QStringLiteral("select set_config('zhelvo.appending', 'on', true)")))
+        return std::nullopt;
     const std::optional<qint64> total = rowsToCopy(source);
     if (!total)
         return std::nullopt;

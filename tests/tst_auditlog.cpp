@@ -136,8 +136,6 @@ private slots:
     void logThatRefusesItsRowKeepsTheReceipt();
     void tamperedRowIsNamed_data();
     void tamperedRowIsNamed();
-    void ledgerChangedBehindTheLogIsNamed_data();
-    void ledgerChangedBehindTheLogIsNamed();
     void logDeletedWithItsKeyIsNoticed();
     void runEndingAfterTheLogWasCutKeepsTheMark();
     void concurrentSavesKeepOneChain();
@@ -555,31 +553,8 @@ void AuditLogTest::tamperedRowIsNamed_data()
                                  " select 10, loggedAt, userName, machine, action, receiptNo,"
                                  " fieldsBefore, fieldsAfter, hash from OperationLog where id = 5"
                               << "第 10 号记录不符";
-}
-
-void AuditLogTest::tamperedRowIsNamed()
-{
-    QFETCH(QString, statement);
-    QFETCH(QString, named);
-    CReceiptBookDlg *window = openMainWindow();
-    for (const char *payer : {"甲", "乙", "丙", "丁", "戊"}) {
-        fillForm(window, payer, "10");
-        chooseFromSaveMenu(window, 's');
-    }
-    QCOMPARE(verifyInTheWindow(), "记录完整");
-    tamper(*m_folder, statement);
-    QVERIFY2(verifyInTheWindow().startsWith(named), qPrintable(m_boxes->texts().join('\n')));
-
-    // The command line says the same, without a display.
-    const Ran verified = runWithoutDisplay(m_folder->path(), "--verify-log");
-    QCOMPARE(verified.status, 1);
-    QVERIFY2(verified.output.startsWith(named), qPrintable(verified.output));
-}
-
-void AuditLogTest::ledgerChangedBehindTheLogIsNamed_data()
-{
-    QTest::addColumn<QString>("statement");
-    QTest::addColumn<QString>("named");
+    // What an editor of the ledger or SQL changes without the program leaves no row in the log:
+    // the check replays the log against the receipts and names each receipt that differs.
     QTest::newRow("amount changed") << "update NewReceipt set money = 3000 where NO = '0000002'"
                                     << "收据 0000002 的金额与记录不符：记录 10.00，账本 3000.00";
     QTest::newRow("payer changed") << "update NewReceipt set name = '某某' where NO = '0000003'"
@@ -598,9 +573,7 @@ void AuditLogTest::ledgerChangedBehindTheLogIsNamed_data()
         << "时少了 2 条";
 }
 
-// What an editor of the ledger or SQL changes without the program leaves no row in the log:
-// the check replays the log against the receipts and names each receipt that differs.
-void AuditLogTest::ledgerChangedBehindTheLogIsNamed()
+void AuditLogTest::tamperedRowIsNamed()
 {
     QFETCH(QString, statement);
     QFETCH(QString, named);
@@ -612,6 +585,8 @@ void AuditLogTest::ledgerChangedBehindTheLogIsNamed()
     QCOMPARE(verifyInTheWindow(), "记录完整");
     tamper(*m_folder, statement);
     QVERIFY2(verifyInTheWindow().contains(named), qPrintable(m_boxes->texts().join('\n')));
+
+    // The command line says the same, without a display.
     const Ran verified = runWithoutDisplay(m_folder->path(), "--verify-log");
     QCOMPARE(verified.status, 1);
     QVERIFY2(verified.output.contains(named), qPrintable(verified.output));

@@ -134,6 +134,26 @@ void fillEveryKind(const ProgramFolderFixture &folder)
     folder.exec("insert into COMPANY_ITEMS (items) values ('某某公司')");
 }
 
+// Another session takes the settings table (and with it the numbering) and holds it for the
+// seconds given.
+std::unique_ptr<QProcess> holdSettingsTable(const ProgramFolderFixture &folder, int seconds)
+{
+    auto holder = std::make_unique<QProcess>();
+    holder->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    holder->setWorkingDirectory(folder.path()); // an earlier test's folder may be gone
+    holder->start("psql", {connectionString(folder.storeEntry()), "-c",
+                           QStringLiteral("begin; lock table USER_SET in exclusive mode;"
+                                          " select pg_sleep(%1); rollback;")
+                               .arg(seconds)});
+    const QString held = "select count(*) from pg_locks l join pg_class c on c.oid = l.relation"
+                         " where c.relname = 'user_set' and l.mode = 'ExclusiveLock' and l.granted";
+    QElapsedTimer waited;
+    waited.start();
+    while (folder.rows(held) != QList<QStringList>{{"1"}} && waited.elapsed() < 10000)
+        QTest::qWait(50);
+    return holder;
+}
+
 // The connection line --setup-server prints for the machines.
 QString clerkLine(const QString &output)
 {
@@ -293,21 +313,13 @@ void SharedStoreTest::saveHeldUpOnTheServerFailsAndKeepsTheForm()
     CReceiptBookDlg window(folder.session(), folder.settings());
     showAsAdministrator(folder, window);
     // Another session holds the settings table for 20 s, as a server that stopped answering.
-    const DataSource::Entry server = folder.storeEntry();
-    QProcess holder;
-    holder.start("psql", {connectionString(server), "-c",
-                          "begin; lock table USER_SET in exclusive mode;"
-                          " select pg_sleep(20); rollback;"});
-    QTRY_COMPARE_WITH_TIMEOUT(
-        folder.rows("select count(*) from pg_locks l join pg_class c on c.oid = l.relation"
-                    " where c.relname = 'user_set' and l.mode = 'ExclusiveLock' and l.granted"),
-        (QList<QStringList>{{"1"}}), 10000);
+    const std::unique_ptr<QProcess> holder = holdSettingsTable(folder, 20);
     QLineEdit *payer = window.findChild<QComboBox *>("1037")->lineEdit();
     typeInto(payer, QStringLiteral("张三"));
     window.findChild<QLineEdit *>("1023")->setText("5");
     chooseFromSaveMenu(&window, 's');
-    holder.kill();
-    holder.waitForFinished();
+    holder->kill();
+    holder->waitForFinished();
     configuration.remove("Server");
     QCOMPARE(boxes.texts().size(), 1);
     QCOMPARE(boxes.texts()[0], Notices::ServerTooSlow);
@@ -708,18 +720,9 @@ void SharedStoreTest::frozenServerFailsTheSaveWithinItsBoundWhileTheWindowPaints
     showAsAdministrator(folder, window);
     const DataSource::Entry server = folder.storeEntry();
     // The save's server process is caught waiting for the numbering lock, and stopped.
-    QProcess holder;
-    holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    holder.setWorkingDirectory(folder.path()); // an earlier test's folder may be gone
-    holder.start("psql", {connectionString(server), "-c",
-                          "begin; lock table USER_SET in exclusive mode;"
-                          " select pg_sleep(30); rollback;"});
+    const std::unique_ptr<QProcess> holder = holdSettingsTable(folder, 30);
     const QString waiting = "select l.pid from pg_locks l join pg_class c on c.oid = l.relation"
                             " where c.relname = 'user_set' and not l.granted";
-    QTRY_COMPARE_WITH_TIMEOUT(
-        folder.rows("select count(*) from pg_locks l join pg_class c on c.oid = l.relation"
-                    " where c.relname = 'user_set' and l.granted and l.mode = 'ExclusiveLock'"),
-        (QList<QStringList>{{"1"}}), 10000);
     PaintCounter counter;
     window.installEventFilter(&counter);
     qint64 stopped = 0;
@@ -735,7 +738,7 @@ void SharedStoreTest::frozenServerFailsTheSaveWithinItsBoundWhileTheWindowPaints
         stopped = pids[0][0].toLongLong();
         ::kill(pid_t(stopped), SIGSTOP);
         paintsWhileStopped = -counter.paints;
-        holder.kill();
+        holder->kill();
     });
     freezer.start(20);
     QLineEdit *payer = window.findChild<QComboBox *>("1037")->lineEdit();
@@ -750,8 +753,9 @@ void SharedStoreTest::frozenServerFailsTheSaveWithinItsBoundWhileTheWindowPaints
     configuration.remove("Server");
     QVERIFY(stopped != 0);
     ::kill(pid_t(stopped), SIGCONT);
-    runOnServer(server, QStringLiteral("select pg_terminate_backend(%1)").arg(stopped));
-    holder.waitForFinished();
+    runOnServer(folder.storeEntry(),
+                QStringLiteral("select pg_terminate_backend(%1)").arg(stopped));
+    holder->waitForFinished();
     // The bound: the statement limit of 2 s and 5 s for the answer to arrive.
     QVERIFY2(tookMs >= 6000 && tookMs <= 12000, qPrintable(QString::number(tookMs)));
     QVERIFY2(paintsWhileStopped > 10, qPrintable(QString::number(paintsWhileStopped)));

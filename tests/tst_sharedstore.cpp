@@ -134,6 +134,21 @@ void fillEveryKind(const ProgramFolderFixture &folder)
     folder.exec("insert into COMPANY_ITEMS (items) values ('某某公司')");
 }
 
+// The server's statement bound set to 2 s, as an office may set it, while the test runs.
+class ShortStatementBound
+{
+public:
+    ShortStatementBound()
+    {
+        m_configuration.setValue("Server/StatementTimeout", 2);
+        m_configuration.sync();
+    }
+    ~ShortStatementBound() { m_configuration.remove("Server"); }
+
+private:
+    QSettings m_configuration{QSettings::IniFormat, QSettings::UserScope, "Zhelvo", "zhelvo"};
+};
+
 // Another session takes the settings table (and with it the numbering) and holds it for the
 // seconds given.
 std::unique_ptr<QProcess> holdSettingsTable(const ProgramFolderFixture &folder, int seconds)
@@ -306,9 +321,7 @@ void SharedStoreTest::saveHeldUpOnTheServerFailsAndKeepsTheForm()
     if (!onServerEngine())
         QSKIP("a statement held up on the server");
     ProgramFolderFixture folder;
-    QSettings configuration(QSettings::IniFormat, QSettings::UserScope, "Zhelvo", "zhelvo");
-    configuration.setValue("Server/StatementTimeout", 2);
-    configuration.sync();
+    const ShortStatementBound bound;
     MessageBoxRecorder boxes;
     CReceiptBookDlg window(folder.session(), folder.settings());
     showAsAdministrator(folder, window);
@@ -320,7 +333,6 @@ void SharedStoreTest::saveHeldUpOnTheServerFailsAndKeepsTheForm()
     chooseFromSaveMenu(&window, 's');
     holder->kill();
     holder->waitForFinished();
-    configuration.remove("Server");
     QCOMPARE(boxes.texts().size(), 1);
     QCOMPARE(boxes.texts()[0], Notices::ServerTooSlow);
     QVERIFY2(boxes.requests()[0].details.contains("statement timeout"),
@@ -712,13 +724,10 @@ void SharedStoreTest::frozenServerFailsTheSaveWithinItsBoundWhileTheWindowPaints
     if (geteuid() != 0)
         QSKIP("stopping a server process needs root");
     ProgramFolderFixture folder;
-    QSettings configuration(QSettings::IniFormat, QSettings::UserScope, "Zhelvo", "zhelvo");
-    configuration.setValue("Server/StatementTimeout", 2);
-    configuration.sync();
+    const ShortStatementBound bound;
     MessageBoxRecorder boxes;
     CReceiptBookDlg window(folder.session(), folder.settings());
     showAsAdministrator(folder, window);
-    const DataSource::Entry server = folder.storeEntry();
     // The save's server process is caught waiting for the numbering lock, and stopped.
     const std::unique_ptr<QProcess> holder = holdSettingsTable(folder, 30);
     const QString waiting = "select l.pid from pg_locks l join pg_class c on c.oid = l.relation"
@@ -750,7 +759,6 @@ void SharedStoreTest::frozenServerFailsTheSaveWithinItsBoundWhileTheWindowPaints
     const qint64 tookMs = took.elapsed();
     paintsWhileStopped += counter.paints;
     freezer.stop();
-    configuration.remove("Server");
     QVERIFY(stopped != 0);
     ::kill(pid_t(stopped), SIGCONT);
     runOnServer(folder.storeEntry(),

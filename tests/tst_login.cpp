@@ -147,7 +147,7 @@ void LoginTest::firstStartCreatesTheDefaultAdministrator()
     QCOMPARE(title, " 登录");
     QCOMPARE(selected, "admin");
     QVERIFY(passwordFocused);
-    QCOMPARE(mainTitle, "ZhelvoV2.4.6 --- 用户名：admin（）");
+    QCOMPARE(mainTitle, "ZhelvoV2.4.6 --- 用户名：admin（管理员）");
     const auto users = m_folder->rows("select userName, power, code from \"USER\"");
     QCOMPARE(users.size(), 1);
     QCOMPARE(users[0][0], "admin");

@@ -318,7 +318,7 @@ void PrintingTest::sealDialogShowsAndStoresTheSeal()
     });
     m_boxes->answerNext(QMessageBox::Yes);
     dialog.ImportSealPicture();
-    QCOMPARE(m_boxes->requests().last().text, "导入后，原印章无法恢复，确定要执行些操作？");
+    QCOMPARE(m_boxes->requests().last().text, "导入后，原印章无法恢复，确定要执行此操作？");
     QCOMPARE(QImage(file("signet.bmp")).size(), QSize(200, 200));
     QCOMPARE(dialog.findChild<QLabel *>("1090")->size(), QSize(80, 80));
 
@@ -337,7 +337,7 @@ void PrintingTest::enterOnTheRealQuestionsReplacesNothing()
     Choosers::setFileHook([this](const QString &, const QString &) { return file("new.bmp"); });
     CSealDlg seal(m_folder->settings());
     QCOMPARE(enterOnTheRealBox([&seal] { seal.findChild<QPushButton *>("1")->click(); }),
-             "导入后，原印章无法恢复，确定要执行些操作？");
+             "导入后，原印章无法恢复，确定要执行此操作？");
     QCOMPARE(QImage(file("signet.bmp")).size(), QSize(120, 120));
 
     m_folder->settings().loadFonts();

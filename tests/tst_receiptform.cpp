@@ -1037,6 +1037,17 @@ void ReceiptFormTest::capitalsFollowTheTypedAmount()
     QCOMPARE(capitals->text(), "");
     QTest::keyClicks(amount, "abc");
     QCOMPARE(capitals->text(), "（金额不是一个数字）");
+
+    // Worked out, never typed: what is typed there changes nothing, and Tab passes it by.
+    amount->selectAll();
+    QTest::keyClicks(amount, "10");
+    typeInto(capitals, QStringLiteral("壹万元整"));
+    QCOMPARE(capitals->text(), "壹拾元整");
+    amount->setFocus();
+    for (int i = 0; i < 30; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != capitals);
+    }
 }
 
 void ReceiptFormTest::typingInsideTheAmount_data()

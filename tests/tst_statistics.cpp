@@ -239,7 +239,7 @@ void StatisticsTest::detailListsTheGroupForTheMonthChosenNow()
             &window);
         window.showDetail();
     }
-    QCOMPARE(title, "Dialog");
+    QCOMPARE(title, "统计明细");
     QCOMPARE(rows, (QList<QStringList>{{"1", "0004", LastMonth.toString("yyyy-MM-dd"), "张三",
                                         "房租", "1000.00", "现金", "正常"}}));
 }
@@ -257,14 +257,14 @@ void StatisticsTest::detailListsAGroupWithAnApostrophe()
     larger.setPixelSize(16);
     QApplication::setFont(larger);
     const QString longPayer = QStringLiteral("北京华信科技有限公司第三分公司");
-    add(at(LastMonth.addDays(4), "10:00:00"), longPayer, "物业管理费及公共维修基金", 9);
+    add(at(LastMonth.addDays(4), "10:00:00"), longPayer, "物业管理费及公共维修基金", 12345678.90);
     CStatDetailDlg large(byCustomer.detailStatement(longPayer));
     QApplication::setFont(usual);
     const CSortListCtrl *list = large.list();
     const int margins =
         2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
-    // The day, the payer and the item are shown whole.
-    for (int column : {2, 3, 4})
+    // The day, the payer, the item and the amount are shown whole.
+    for (int column : {2, 3, 4, 5})
         QVERIFY2(list->fontMetrics().horizontalAdvance(list->listModel()->text(0, column)) +
                          margins <=
                      list->columnWidth(column),

@@ -127,7 +127,9 @@ CReceiptBookDlg::~CReceiptBookDlg() = default;
 
 QString CReceiptBookDlg::titleFor(const QString &userName, const QString &userRight)
 {
-    return QStringLiteral("ZhelvoV2.4.6 --- 用户名：%1（%2）").arg(userName, userRight);
+    // Any right but an ordinary user's is an administrator's, the default one's empty right too.
+    return QStringLiteral("ZhelvoV2.4.6 --- 用户名：%1（%2）")
+        .arg(userName, userRight.isEmpty() ? QStringLiteral("管理员") : userRight);
 }
 
 void CReceiptBookDlg::run()
@@ -194,6 +196,9 @@ void CReceiptBookDlg::createForm(const DialogUnits &u)
     addLabel(QStringLiteral("人    民    币    \n （ 大   写 ）    "),
              Qt::AlignRight | Qt::AlignTop, u.rect(18, 102, 58, 16));
     m_capitals = placed(new QLineEdit(this), "1010", u.rect(79, 104, 182, 12));
+    // Worked out from the amount: shown, never typed.
+    m_capitals->setReadOnly(true);
+    m_capitals->setFocusPolicy(Qt::ClickFocus);
     addLabel(QStringLiteral("收  款  单  位："), RightCentred, u.rect(18, 129, 58, 12));
     m_company = addCombo("1026", true, u.rect(79, 129, 98, 12));
     addLabel(QStringLiteral("收款人："), RightCentred, u.rect(181, 129, 31, 12));

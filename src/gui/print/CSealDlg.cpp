@@ -73,7 +73,7 @@ CSealDlg::CSealDlg(SettingsStore &settings, QWidget *parent)
     layout->addWidget(new QLabel(QStringLiteral("纵向位置"), this), 2, 1);
     layout->addWidget(m_y, 2, 2);
     layout->addWidget(new QLabel(QStringLiteral("建议图片尺寸为120×120像素"), this), 4, 0, 1, 3);
-    layout->addWidget(new QLabel(QStringLiteral("导入片的格式必须是bmp位图格式"), this), 5, 0, 1,
+    layout->addWidget(new QLabel(QStringLiteral("导入图片的格式必须是bmp位图格式"), this), 5, 0, 1,
                       3);
     layout->addWidget(import, 6, 1);
     layout->addWidget(saveButton, 6, 2);
@@ -102,7 +102,7 @@ void CSealDlg::ImportSealPicture()
                                                     QStringLiteral("位图文件(.bmp) (*.bmp)"));
     if (chosen.isEmpty())
         return;
-    if (MessageBoxes::ask(this, {QStringLiteral("导入后，原印章无法恢复，确定要执行些操作？"),
+    if (MessageBoxes::ask(this, {QStringLiteral("导入后，原印章无法恢复，确定要执行此操作？"),
                                  QStringLiteral("注意"), QMessageBox::Warning,
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No}) !=
         QMessageBox::Yes)

@@ -23,7 +23,7 @@ constexpr int CellPadding = 12;
 CStatDetailDlg::CStatDetailDlg(const BoundStatement &statement, QWidget *parent)
     : QDialog(parent), m_list(numbered(new CSortListCtrl(m_rows, this), "1047"))
 {
-    setWindowTitle(QStringLiteral("Dialog"));
+    setWindowTitle(QStringLiteral("统计明细"));
     m_list->setRowHeight(RowHeight);
     // The day is read whole whatever the screen's font.
     const int dateWidth = std::max(
@@ -68,11 +68,11 @@ void CStatDetailDlg::fill(const BoundStatement &statement)
 
 void CStatDetailDlg::fitTexts()
 {
-    // The payer and the item are read whole: their columns grow to their widest texts, and the
-    // window with them, as far as the screen allows.
+    // The payer, the item and the amount are read whole: their columns grow to their widest
+    // texts, and the window with them, as far as the screen allows.
     constexpr int LargestColumn = 320;
     int grown = 0;
-    for (int column : {3, 4}) {
+    for (int column : {3, 4, 5}) {
         int widest = m_list->columnWidth(column) - CellPadding;
         for (int row = 0; row < m_rows->rowCount(); ++row)
             widest = std::max(widest,

@@ -279,13 +279,27 @@ ProgressCanceller::~ProgressCanceller()
 
 QString enterOnTheRealBox(const std::function<void()> &work)
 {
+    return keyOnTheRealBox(work, Qt::Key_Return);
+}
+
+QString keyOnTheRealBox(const std::function<void()> &work, Qt::Key key,
+                        Qt::KeyboardModifiers modifiers)
+{
     const MessageBoxes::Hook previous = MessageBoxes::setHook({});
     QString asked;
     {
-        const NextModalWindow box([&asked](QWidget *window) {
+        const NextModalWindow box([&asked, key, modifiers](QWidget *window) {
             if (auto *question = qobject_cast<QMessageBox *>(window))
                 asked = question->text();
-            QTest::keyClick(window, Qt::Key_Return);
+            if (modifiers == Qt::AltModifier)
+                pressAlt(window, key);
+            else
+                QTest::keyClick(window, key, modifiers);
+            // A key the box does not take fails the test, not the whole run.
+            if (window->isVisible()) {
+                window->close();
+                QFAIL("the box did not take the key");
+            }
         });
         work();
     }

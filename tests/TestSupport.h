@@ -131,6 +131,9 @@ private:
 // Does the work with real message boxes, presses Enter on the first box that opens, as a clerk
 // who trusts the default button, and returns that box's text.
 QString enterOnTheRealBox(const std::function<void()> &work);
+// The same with another key pressed on the box (Alt and a button's access key).
+QString keyOnTheRealBox(const std::function<void()> &work, Qt::Key key,
+                        Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 // The whole content of a file, or nothing when it cannot be read.
 QByteArray fileBytes(const QString &path);

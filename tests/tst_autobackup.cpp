@@ -311,7 +311,8 @@ void AutoBackupTest::copyIsConsistentWhileAnotherProcessSaves()
         written << report.path;
         QTest::qWait(20);
     }
-    QVERIFY(clerk.waitForFinished(60000));
+    // The clerk may have finished while the last backup was taken.
+    QVERIFY(clerk.state() == QProcess::NotRunning || clerk.waitForFinished(60000));
     QCOMPARE(clerk.exitCode(), 0);
     QVERIFY(written.size() >= 2);
     for (const QString &path : written) {

@@ -31,6 +31,7 @@ private slots:
     void rowClickFillsTheText();
     void arrowsFillTheTextAndThePageOpensOnIt();
     void enterOnTheRealDeleteQuestionKeepsTheEntry();
+    void altOOnTheRealDeleteQuestionDeletesTheEntry();
     void pastedControlCharactersAreNotStored();
 
 private:
@@ -224,6 +225,16 @@ void ItemsTest::enterOnTheRealDeleteQuestionKeepsTheEntry()
     QCOMPARE(enterOnTheRealBox([this] { m_page->findChild<QPushButton *>("7")->click(); }),
              "确定要删除<房租>记录吗?");
     QCOMPARE(stored("NReceitems").size(), 3);
+}
+
+// The question defaults to 取消; its 确定 takes one key all the same.
+void ItemsTest::altOOnTheRealDeleteQuestionDeletesTheEntry()
+{
+    list()->selectOnly(0);
+    QCOMPARE(keyOnTheRealBox([this] { m_page->findChild<QPushButton *>("7")->click(); }, Qt::Key_O,
+                             Qt::AltModifier),
+             "确定要删除<房租>记录吗?");
+    QCOMPARE(stored("NReceitems").size(), 2);
 }
 
 void ItemsTest::pastedControlCharactersAreNotStored()

@@ -322,7 +322,17 @@ void PrintingTest::sealDialogShowsAndStoresTheSeal()
     QCOMPARE(QImage(file("signet.bmp")).size(), QSize(200, 200));
     QCOMPARE(dialog.findChild<QLabel *>("1090")->size(), QSize(80, 80));
 
-    dialog.save();
+    // Enter in a position saves; it never opens the file chooser.
+    bool chooserOpened = false;
+    Choosers::setFileHook([&chooserOpened](const QString &, const QString &) {
+        chooserOpened = true;
+        return QString();
+    });
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    x->setFocus();
+    QTest::keyClick(x, Qt::Key_Return);
+    QVERIFY(!chooserOpened);
     QCOMPARE(m_boxes->texts().last(), "保存成功！");
     QCOMPARE(m_folder->rows("select row3, row4, row6 from table2")[0],
              (QStringList{"57", "8", "1"}));

@@ -40,6 +40,22 @@ void showDetailsOnRequest(QMessageBox &box, const QString &details)
     }
 }
 
+// Every answer takes one key, whichever the default is.
+void giveAccessKeys(QMessageBox &box)
+{
+    const struct {
+        QMessageBox::StandardButton button;
+        const char *text;
+    } keys[] = {{QMessageBox::Ok, "确定(&O)"},
+                {QMessageBox::Yes, "是(&Y)"},
+                {QMessageBox::No, "否(&N)"},
+                {QMessageBox::Cancel, "取消(&C)"}};
+    for (const auto &key : keys) {
+        if (QAbstractButton *button = box.button(key.button))
+            button->setText(QString::fromUtf8(key.text));
+    }
+}
+
 } // namespace
 
 namespace MessageBoxes
@@ -60,6 +76,7 @@ QMessageBox::StandardButton ask(QWidget *parent, const Request &request)
     QMessageBox box(shown.icon, shown.caption, shown.text, shown.buttons, parent);
     if (shown.defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(shown.defaultButton);
+    giveAccessKeys(box);
     showDetailsOnRequest(box, shown.details);
     return QMessageBox::StandardButton(box.exec());
 }

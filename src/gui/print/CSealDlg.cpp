@@ -60,8 +60,10 @@ CSealDlg::CSealDlg(SettingsStore &settings, QWidget *parent)
     m_printSeal->setChecked(m_settings.values().printSeal);
     connect(m_printSeal, &QCheckBox::clicked, this, &CSealDlg::enablePositions);
     auto *import = numbered(new CHoverButton(QStringLiteral("导入图标(&G)"), this), "1");
-    import->setDefault(true);
     auto *saveButton = numbered(new CHoverButton(QStringLiteral("保存(&S)"), this), "3");
+    // Enter saves; the file chooser opens only when asked for.
+    import->setAutoDefault(false);
+    saveButton->setDefault(true);
     connect(import, &QPushButton::clicked, this, &CSealDlg::ImportSealPicture);
     connect(saveButton, &QPushButton::clicked, this, &CSealDlg::save);
 

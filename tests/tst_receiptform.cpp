@@ -101,6 +101,7 @@ private slots:
     void shiftF10OpensTheRecordMenuAndEnterOpensTheRow();
     void newFromRecordCopiesTheRowAsANewReceipt();
     void enterMovesToTheNextField();
+    void keysClerksKnowSaveAndMove();
     void newStartsOnThePayerAndTheRemarkIsSelectedWhenEntered();
     void wheelStepsTheAmountAndTheDate();
     void capitalsFollowTheTypedAmount();
@@ -960,6 +961,36 @@ void ReceiptFormTest::enterMovesToTheNextField()
     QVERIFY(window->isVisible());
     QTest::keyClick(control<QLineEdit>(window, "1023"), Qt::Key_Escape);
     QVERIFY(!window->isVisible());
+}
+
+// Ctrl+S saves as 保存 does, Ctrl+N begins a new receipt on the payer, F6 and Ctrl+L move
+// between the form and the ledger.
+void ReceiptFormTest::keysClerksKnowSaveAndMove()
+{
+    CReceiptBookDlg *window = open();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    auto *payer = control<QComboBox>(window, "1037");
+    auto *amount = control<QLineEdit>(window, "1023");
+    payer->setFocus();
+    typeInto(payer->lineEdit(), QStringLiteral("张三"));
+    amount->setFocus();
+    amount->selectAll();
+    QTest::keyClicks(amount, "12.5");
+    QTest::keyClick(amount, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(storedCount(), 1);
+    QCOMPARE(m_folder->rows("select name, money from NewReceipt")[0],
+             (QStringList{"张三", "12.5"}));
+    auto *list = window->findChild<CSortListCtrl *>();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    QVERIFY(payer->isAncestorOf(QApplication::focusWidget()) || payer->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), list);
+    amount->setFocus();
+    QTest::keyClicks(amount, "9");
+    QTest::keyClick(amount, Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(amount->text(), "");
+    QVERIFY(payer->isAncestorOf(QApplication::focusWidget()) || payer->hasFocus());
+    QCOMPARE(storedCount(), 1);
 }
 
 void ReceiptFormTest::newStartsOnThePayerAndTheRemarkIsSelectedWhenEntered()

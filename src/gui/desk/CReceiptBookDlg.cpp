@@ -221,10 +221,7 @@ void CReceiptBookDlg::createButtons(const DialogUnits &u)
     QPushButton *settings = addButton("9", QStringLiteral("设置(&I)"), u.rect(410, 40, 55, 17));
     connect(settings, &QPushButton::clicked, this, &CReceiptBookDlg::OpenSettings);
     QPushButton *newButton = addButton("5", QStringLiteral("新建(&N)"), u.rect(410, 71, 55, 17));
-    connect(newButton, &QPushButton::clicked, this, [this] {
-        OnNewReceipt();
-        m_payer->setFocus(); // a new receipt is typed from its payer on
-    });
+    connect(newButton, &QPushButton::clicked, this, &CReceiptBookDlg::beginNewFromThePayer);
     QPushButton *preview =
         addButton("1065", QStringLiteral("打印预览(&P)"), u.rect(410, 102, 55, 17));
     connect(preview, &QPushButton::clicked, this, &CReceiptBookDlg::OpenPrintPreview);
@@ -375,6 +372,27 @@ void CReceiptBookDlg::createSaveMenu()
     QAction *save = m_saveMenu->addAction(QStringLiteral("保存(&S)"));
     save->setObjectName(QStringLiteral("32774"));
     connect(save, &QAction::triggered, this, [this] { saveAndStartNew(false); });
+    createKeys();
+}
+
+void CReceiptBookDlg::createKeys()
+{
+    // The keys clerks know from other programs, beside the buttons' own access keys.
+    const auto onKey = [this](const QKeySequence &key, const std::function<void()> &work) {
+        connect(new QShortcut(key, this), &QShortcut::activated, this, work);
+    };
+    onKey(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { saveAndStartNew(false); });
+    onKey(QKeySequence(Qt::CTRL | Qt::Key_P), [this] { saveAndStartNew(true); });
+    onKey(QKeySequence(Qt::CTRL | Qt::Key_N), [this] { beginNewFromThePayer(); });
+    // From the form to the ledger and back.
+    const auto switchFocus = [this] {
+        if (m_list->hasFocus())
+            m_payer->setFocus();
+        else
+            m_list->setFocus();
+    };
+    onKey(QKeySequence(Qt::Key_F6), switchFocus);
+    onKey(QKeySequence(Qt::CTRL | Qt::Key_L), switchFocus);
 }
 
 void CReceiptBookDlg::loadOpeningValues()
@@ -527,6 +545,12 @@ void CReceiptBookDlg::saveAndStartNew(bool print)
         m_desk->recordPrinted({saved->id});
     OnNewReceipt();
     m_ledger->UpdateLedgerSummary();
+}
+
+void CReceiptBookDlg::beginNewFromThePayer()
+{
+    OnNewReceipt();
+    m_payer->setFocus(); // a new receipt is typed from its payer on
 }
 
 void CReceiptBookDlg::OnNewReceipt()

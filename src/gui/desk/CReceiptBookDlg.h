@@ -69,6 +69,8 @@ private:
     QPushButton *addButton(const char *id, const QString &text, const QRect &rect);
     CAutoCompleteCombo *addCombo(const char *id, bool sorted, const QRect &rect);
     void createSaveMenu();
+    void createKeys();
+    void beginNewFromThePayer();
     void loadOpeningValues();
     void fillItemCombos();
     void FillItemCombo(ItemTables::List list);

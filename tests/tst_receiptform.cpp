@@ -746,6 +746,14 @@ void ReceiptFormTest::ordinaryUserIsRestricted()
     for (const char *id : {"1037", "1008", "6", "1002", "1023", "1005", "1007", "1026", "1025"})
         QVERIFY2(control<QWidget>(window, id)->isEnabled(), id);
     QVERIFY(!inModifyMode(window));
+
+    // Enter on a row opens it as the double-click does, locked; the hint says so.
+    QCOMPARE(control<QLabel>(window, "1060")->text(), "[双击或按回车键查看记录]");
+    list->setFocus();
+    list->selectOnly(1);
+    QTest::keyClick(list, Qt::Key_Return);
+    QVERIFY(inModifyMode(window));
+    QVERIFY(!control<QWidget>(window, "1023")->isEnabled());
 }
 
 void ReceiptFormTest::administratorGetsTheRecordMenu()

@@ -314,9 +314,13 @@ void CReceiptBookDlg::ExportLedgerToSheet()
 
 void CReceiptBookDlg::createLedger(const DialogUnits &u)
 {
-    QLabel *hint = addLabel(
-        QStringLiteral("[双击查看记录；右键功能菜单；可按住Ctrl或Shift键选中多条记录批量打印]"),
-        LeftCentred, u.rect(10, 157, 233, 11));
+    // An ordinary user is offered only what an ordinary user can do: look at a receipt.
+    QLabel *hint =
+        addLabel(m_session.isOrdinaryUser()
+                     ? QStringLiteral("[双击或按回车键查看记录]")
+                     : QStringLiteral(
+                           "[双击查看记录；右键功能菜单；可按住Ctrl或Shift键选中多条记录批量打印]"),
+                 LeftCentred, u.rect(10, 157, 233, 11));
     numbered(hint, "1060");
     setColour(hint, QPalette::WindowText, QColor(0, 0, 255));
     QLabel *rangeLabel =
@@ -843,8 +847,9 @@ bool CReceiptBookDlg::eventFilter(QObject *watched, QEvent *event)
         static_cast<QWidget *>(watched)->window() == this) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            // Enter on a ledger row opens it as a double-click does, for an administrator.
-            if (watched == m_list && m_desk->mayChangeLedger())
+            // Enter on a ledger row opens it as a double-click does (read-only for an ordinary
+            // user).
+            if (watched == m_list)
                 ViewRecord();
             else
                 focusNextChild();

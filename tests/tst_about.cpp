@@ -2,6 +2,7 @@
 
 #include "core/maintenance/ProgramExit.h"
 #include "gui/controls/CLinkStatic.h"
+#include "gui/controls/DesktopFiles.h"
 #include "gui/desk/CAboutDlg.h"
 #include "gui/desk/CReceiptBookDlg.h"
 #include "gui/desk/HelpFile.h"
@@ -21,6 +22,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include <memory>
@@ -68,6 +70,7 @@ private slots:
     void cleanup();
     void helpMenuOffersHelpAndAbout();
     void helpIsTheFoldersFileOrTheProgramsPage();
+    void f1WithoutADesktopProgramShowsTheHelpInAWindow();
     void aboutBoxOpensOnTheContactNumber();
     void progressTextCyclesUntilTheCheckEnds();
     void updateCheckAnswers_data();
@@ -151,6 +154,28 @@ void AboutTest::helpIsTheFoldersFileOrTheProgramsPage()
     QVERIFY(fileBytes(page).contains("导出备份数据库"));
     writeFile(m_folder->filePath(HelpFile::ProgramFolderHelp), "chm");
     QCOMPARE(HelpFile::helpPath(m_folder->path()), m_folder->filePath(HelpFile::ProgramFolderHelp));
+}
+
+// F1 where the desktop has no program for the page: the page opens in a window of the program.
+void AboutTest::f1WithoutADesktopProgramShowsTheHelpInAWindow()
+{
+    DesktopFiles::setOpener([](const QUrl &) { return false; });
+    CReceiptBookDlg main(m_folder->session(), m_folder->settings());
+    main.show();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QString title;
+    QString shown;
+    {
+        const NextModalWindow help([&](QWidget *window) {
+            title = window->windowTitle();
+            shown = window->findChild<QTextBrowser *>("helpPage")->toPlainText();
+            QTest::keyClick(window, Qt::Key_Escape);
+        });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    }
+    DesktopFiles::setOpener({});
+    QCOMPARE(title, "帮助");
+    QVERIFY2(shown.contains("收款收据 使用帮助"), qPrintable(shown.left(200)));
 }
 
 void AboutTest::aboutBoxOpensOnTheContactNumber()

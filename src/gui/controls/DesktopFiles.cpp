@@ -11,13 +11,6 @@ namespace
 
 using FileOpener = Replaceable<struct FileOpenerTag, bool(const QUrl &)>;
 
-bool openFile(const QUrl &file)
-{
-    if (FileOpener::current())
-        return FileOpener::current()(file);
-    return QDesktopServices::openUrl(file);
-}
-
 } // namespace
 
 namespace DesktopFiles
@@ -28,9 +21,16 @@ Opener setOpener(Opener replacement)
     return FileOpener::replace(std::move(replacement));
 }
 
+bool open(const QUrl &file)
+{
+    if (FileOpener::current())
+        return FileOpener::current()(file);
+    return QDesktopServices::openUrl(file);
+}
+
 void openOrTellWhere(QWidget *parent, const QString &saved, const QString &path)
 {
-    if (openFile(QUrl::fromLocalFile(path)))
+    if (open(QUrl::fromLocalFile(path)))
         return;
     MessageBoxes::ask(parent, {QStringLiteral("%1\n%2\n但没有可以打开它的程序。")
                                    .arg(saved, QDir::toNativeSeparators(path)),

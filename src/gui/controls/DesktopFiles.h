@@ -16,6 +16,9 @@ using Opener = std::function<bool(const QUrl &file)>;
 // the previous way.
 Opener setOpener(Opener opener);
 
+// Hands the file to the desktop; false when nothing opens it.
+bool open(const QUrl &file);
+
 // Opens the file; when nothing opens it, says where it is: "<saved>\n<path>\n但没有可以打开它的
 // 程序。"
 void openOrTellWhere(QWidget *parent, const QString &saved, const QString &path);

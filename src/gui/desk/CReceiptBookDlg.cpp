@@ -217,7 +217,7 @@ void CReceiptBookDlg::createButtons(const DialogUnits &u)
             [this, help] { OpenHelpMenu(help->mapToGlobal(help->rect().bottomLeft())); });
     auto *f1 = new QShortcut(QKeySequence::HelpContents, this);
     connect(f1, &QShortcut::activated, this,
-            [this] { HelpFile::openHelp(m_session.programFolder); });
+            [this] { HelpFile::openHelp(this, m_session.programFolder); });
     QPushButton *settings = addButton("9", QStringLiteral("设置(&I)"), u.rect(410, 40, 55, 17));
     connect(settings, &QPushButton::clicked, this, &CReceiptBookDlg::OpenSettings);
     QPushButton *newButton = addButton("5", QStringLiteral("新建(&N)"), u.rect(410, 71, 55, 17));
@@ -251,7 +251,7 @@ void CReceiptBookDlg::OpenHelpMenu(const QPoint &globalPosition)
     QAction *help = menu.addAction(QStringLiteral("帮助(&H)..."));
     help->setObjectName(QStringLiteral("32776"));
     connect(help, &QAction::triggered, this,
-            [this] { HelpFile::openHelp(m_session.programFolder); });
+            [this] { HelpFile::openHelp(this, m_session.programFolder); });
     menu.addSeparator();
     QAction *about = menu.addAction(QStringLiteral("关于(&A)..."));
     about->setObjectName(QStringLiteral("32778"));

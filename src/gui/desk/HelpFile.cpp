@@ -1,10 +1,14 @@
 #include "HelpFile.h"
 
-#include <QDesktopServices>
+#include "gui/controls/DesktopFiles.h"
+
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QTextBrowser>
 #include <QUrl>
+#include <QVBoxLayout>
 
 namespace HelpFile
 {
@@ -25,9 +29,19 @@ QString helpPath(const QString &programFolder)
     return page;
 }
 
-void openHelp(const QString &programFolder)
+void openHelp(QWidget *parent, const QString &programFolder)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(helpPath(programFolder)));
+    if (DesktopFiles::open(QUrl::fromLocalFile(helpPath(programFolder))))
+        return;
+    QDialog window(parent);
+    window.setWindowTitle(QStringLiteral("帮助"));
+    auto *page = new QTextBrowser(&window);
+    page->setObjectName(QStringLiteral("helpPage"));
+    page->setSource(QUrl(QStringLiteral("qrc:/help/help.html")));
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(page);
+    window.resize(640, 560);
+    window.exec();
 }
 
 } // namespace HelpFile

@@ -187,7 +187,10 @@ void StartupTest::messageBoxesSpeakChinese()
         texts.sort();
         return texts;
     };
-    QCOMPARE(buttonsOf(QMessageBox::Ok), QStringList{"确定"});
+    // Every answer takes one key, whichever is the default.
+    QCOMPARE(buttonsOf(QMessageBox::Ok), QStringList{"确定(&O)"});
+    QCOMPARE(buttonsOf(QMessageBox::Ok | QMessageBox::Cancel),
+             (QStringList{"取消(&C)", "确定(&O)"}));
     QCOMPARE(buttonsOf(QMessageBox::Yes | QMessageBox::No), (QStringList{"否(&N)", "是(&Y)"}));
 }
 

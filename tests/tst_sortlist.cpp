@@ -6,8 +6,10 @@
 #include "gui/reports/CSortListCtrl.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QStringEncoder>
 #include <QTest>
+#include <QToolTip>
 
 namespace
 {
@@ -177,6 +179,12 @@ void SortListTest::headerClickSortsTheView()
                  ->data(list.listModel()->index(0, 1), Qt::TextAlignmentRole)
                  .value<Qt::Alignment>(),
              Qt::AlignRight | Qt::AlignVCenter);
+    // A heading cut short by its column is read whole in the header's tip.
+    list.setColumnWidth(0, 8);
+    QHelpEvent tip(QEvent::ToolTip, QPoint(2, header->height() / 2),
+                   header->viewport()->mapToGlobal(QPoint(2, header->height() / 2)));
+    QApplication::sendEvent(header->viewport(), &tip);
+    QTRY_COMPARE(QToolTip::text(), "名称");
 }
 
 QTEST_MAIN(SortListTest)

@@ -46,7 +46,8 @@ QVariant SortableRows::data(const QModelIndex &index, int role) const
 
 QVariant SortableRows::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+    // A heading cut short by a narrow column is read whole in its tip.
+    if (orientation == Qt::Horizontal && (role == Qt::DisplayRole || role == Qt::ToolTipRole))
         return m_headings.value(section);
     return QAbstractTableModel::headerData(section, orientation, role);
 }

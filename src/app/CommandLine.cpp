@@ -47,8 +47,10 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         QStringLiteral("connection string"));
     const QCommandLineOption verifyLog(
         QStringLiteral("verify-log"),
-        QStringLiteral("Check the operation log's hash chain: prints \"记录完整\" (status 0) or the"
-                       " first row that does not fit (status 1)."));
+        QStringLiteral("Check the operation log: its hash chain (on a shared server the server"
+                       " checks it), that it still holds every row it held when last checked, and"
+                       " that the receipts agree with it. Prints \"记录完整\" (status 0) or what"
+                       " does not fit, one finding a line (status 1)."));
     const QCommandLineOption newLogKey(
         QStringLiteral("new-log-key"),
         QStringLiteral("Make a new key for the operation log when its key file is lost for good;"

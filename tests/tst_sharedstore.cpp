@@ -16,7 +16,6 @@
 #include "gui/controls/Choosers.h"
 #include "gui/desk/CReceiptBookDlg.h"
 #include "gui/reports/CSortListCtrl.h"
-#include "gui/settings/CAutoBackupPage.h"
 #include "gui/settings/LedgerMaintenance.h"
 
 #include <QComboBox>
@@ -883,10 +882,16 @@ void SharedStoreTest::settingsSayWhenTheLogIsOnlyAsStrongAsTheLogin()
 {
     if (!onServerEngine())
         QSKIP("needs the test server");
-    const ProgramFolderFixture folder;
-    const auto note = [] {
-        const CAutoBackupPage page(QStringLiteral("admin"));
-        return page.findChild<QLabel *>("serverNote")->text();
+    ProgramFolderFixture folder;
+    // The backup page, the fourth of the settings window an administrator opens with Alt+I.
+    const auto note = [&folder] {
+        CReceiptBookDlg window(folder.session(), folder.settings());
+        showAsAdministrator(folder, window);
+        QString text;
+        inSettingsWindow(&window, 3, [&text](QWidget *settings) {
+            text = settings->findChild<QLabel *>("serverNote")->text();
+        });
+        return text;
     };
     QVERIFY2(note().contains("zhelvo --setup-server"), qPrintable(note()));
     const std::optional<ClerkLogin::Login> clerk = ClerkLogin::ensure(folder.storeEntry());

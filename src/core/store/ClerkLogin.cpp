@@ -12,12 +12,6 @@
 namespace
 {
 
-QString quoted(const QString &name)
-{
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-           QLatin1Char('"');
-}
-
 // Letters and digits only, so that it needs no quoting wherever it is typed.
 QString newPassword()
 {
@@ -51,15 +45,18 @@ QStringList grants(const QString &clerk, const QString &database, const QString 
     for (const StoreSchema::Table &table : StoreSchema::tables())
         tables << StoreSchema::identifier(table.name);
     return {
-        QStringLiteral("grant connect on database %1 to %2").arg(quoted(database), clerk),
-        QStringLiteral("grant usage on schema %1 to %2").arg(quoted(schema), clerk),
+        QStringLiteral("grant connect on database %1 to %2")
+            .arg(ServerLogSchema::quotedName(database), clerk),
+        QStringLiteral("grant usage on schema %1 to %2")
+            .arg(ServerLogSchema::quotedName(schema), clerk),
         // Nobody else makes objects beside the ledger's (servers before 15 let everyone).
-        QStringLiteral("revoke create on schema %1 from public").arg(quoted(schema)),
+        QStringLiteral("revoke create on schema %1 from public")
+            .arg(ServerLogSchema::quotedName(schema)),
         QStringLiteral("grant select, insert, update, delete on %1 to %2")
             .arg(tables.join(QStringLiteral(", ")), clerk),
         QStringLiteral("grant select on OperationLog to %1").arg(clerk),
         QStringLiteral("grant usage on all sequences in schema %1 to %2")
-            .arg(quoted(schema), clerk),
+            .arg(ServerLogSchema::quotedName(schema), clerk),
         QStringLiteral("grant execute on function %1, %2 to %3")
             .arg(ServerLogSchema::AppendSignature, ServerLogSchema::VerifySignature, clerk),
     };
@@ -84,7 +81,7 @@ std::optional<Login> ensure(const DataSource::Entry &owner)
     Login login{owner, !names.value(2).toBool()};
     login.entry.user = owner.database + QStringLiteral("_clerk");
     login.entry.password.clear();
-    const QString clerk = quoted(login.entry.user);
+    const QString clerk = ServerLogSchema::quotedName(login.entry.user);
     if (login.made) {
         login.entry.password = newPassword();
         const QString verifier = passwordVerifier(store, login.entry.user, login.entry.password);

@@ -170,13 +170,6 @@ begin
 end
 $$)");
 
-// An identifier as the server quotes it.
-QString quoted(const QString &name)
-{
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-           QLatin1Char('"');
-}
-
 QStringList installStatements(const QString &schema)
 {
     QStringList statements = {
@@ -241,6 +234,12 @@ bool isInstalled(StoreConnection &store)
     return found && found->value(0) == QLatin1String("true");
 }
 
+QString quotedName(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
 bool ownedByLogin(StoreConnection &store)
 {
     const std::optional<QStringList> owner =
@@ -255,7 +254,7 @@ bool install(StoreConnection &store)
         store.firstColumn(QStringLiteral("select current_schema()"));
     if (!schema || sodium_init() < 0)
         return false;
-    for (const QString &statement : installStatements(quoted(schema->value(0)))) {
+    for (const QString &statement : installStatements(quotedName(schema->value(0)))) {
         if (!store.execute(statement))
             return false;
     }
@@ -264,7 +263,7 @@ bool install(StoreConnection &store)
                        " select 1, given.key, pads.inner_pad, pads.outer_pad"
                        " from (select ?::bytea as key) given, %1.zhelvo_log_pads(given.key) pads"
                        " on conflict do nothing")
-            .arg(quoted(schema->value(0))),
+            .arg(quotedName(schema->value(0))),
         {newKey()});
 }
 

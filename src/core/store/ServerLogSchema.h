@@ -22,6 +22,8 @@ inline const QString AppendSignature =
     QStringLiteral("zhelvo_append_log(text, text, text, text, bigint, text, text, text)");
 inline const QString VerifySignature = QStringLiteral("zhelvo_verify_log()");
 
+// A name (schema, role, database) as the server quotes it.
+QString quotedName(const QString &name);
 // Whether the server keeps the ledger's log. False when the store cannot be read.
 bool isInstalled(StoreConnection &store);
 // Whether the connection's login owns the log: an office that uses that login on its machines

@@ -145,13 +145,12 @@ bool isUnbuiltStore(const QString &path)
 // LogKeeper); a login that does not own the tables leaves the log as it is.
 bool keepLogOnServer(StoreConnection &store)
 {
-    const std::optional<QStringList> state = store.firstColumn(
-        QStringLiteral("select (select count(*) from OperationLog) = 0"
-                       " and pg_has_role(c.relowner, 'USAGE')"
-                       " from pg_class c where c.oid = 'operationlog'::regclass"));
-    if (!state)
+    const std::optional<QStringList> rows =
+        store.firstColumn(QStringLiteral("select count(*) from OperationLog"));
+    if (!rows)
         return false;
-    return state->value(0) != QLatin1String("true") || ServerLogSchema::install(store);
+    return rows->value(0) != QLatin1String("0") || !ServerLogSchema::ownedByLogin(store) ||
+           ServerLogSchema::install(store);
 }
 
 } // namespace
